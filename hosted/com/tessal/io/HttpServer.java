@@ -4,6 +4,7 @@ import java.io.BufferedInputStream;
 import java.io.BufferedReader;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
+import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.InterruptedIOException;
@@ -11,6 +12,7 @@ import java.io.OutputStream;
 import java.io.StringReader;
 import java.net.Socket;
 import java.net.SocketException;
+import java.net.SocketTimeoutException;
 import java.nio.charset.Charset;
 import java.util.LinkedHashMap;
 import java.util.Locale;
@@ -22,7 +24,9 @@ import java.util.logging.Logger;
  * One HTTP exchange on an accepted connection: reads the request (request
  * line, headers, parameters) once, when first asked for any of it, and
  * writes a response. The request is read with bounds: its header block is
- * at most 1,600 bytes and its body at most MAX_BODY bytes; longer ones fail.
+ * at most 1,600 bytes and its body at most MAX_BODY bytes, longer ones fail;
+ * with a time-out set, the whole request must arrive within it, so a client
+ * that sends a byte now and then cannot hold the connection for long.
  */
 public class HttpServer {
     private static final Logger log = Logger.getLogger(HttpServer.class.getName());
@@ -45,6 +49,7 @@ public class HttpServer {
     private InputStream responseStream;
     private long contentLength;
     private InputStream in;
+    private DeadlineInput deadlineInput;
     private final Map<String, String> customResponseHeaders = new LinkedHashMap<>();
     private String statusMessage = "200 OK";
     private boolean headersWritten;
@@ -53,7 +58,7 @@ public class HttpServer {
         this.theSocket = socket;
     }
 
-    /** The read time-out in milliseconds; 0 waits for ever. */
+    /** The time the whole request may take to arrive, in milliseconds; 0 waits for ever. */
     public void setTimeout(int milliseconds) {
         this.timeout = milliseconds;
     }
@@ -93,7 +98,8 @@ public class HttpServer {
 
     public InputStream getInputStream() throws IOException {
         if (in == null) {
-            in = new BufferedInputStream(theSocket.getInputStream());
+            deadlineInput = new DeadlineInput(theSocket.getInputStream());
+            in = new BufferedInputStream(deadlineInput);
         }
         return in;
     }
@@ -105,10 +111,11 @@ public class HttpServer {
         headerMap = new LinkedHashMap<>();
         parameterMap = new LinkedHashMap<>();
         try {
+            InputStream input = getInputStream();
             if (timeout != 0) {
                 theSocket.setSoTimeout(timeout);
+                deadlineInput.startDeadline(timeout);
             }
-            InputStream input = getInputStream();
             ByteArrayOutputStream block = new ByteArrayOutputStream();
             IOUtils.writeInputToOutput(input, block, END_OF_HEADERS);
             byte[] bytes = block.toByteArray();
@@ -126,6 +133,66 @@ public class HttpServer {
             e.printStackTrace();
         } catch (IOException e) {
             e.printStackTrace();
+        } finally {
+            if (deadlineInput != null) {
+                deadlineInput.endDeadline();
+            }
+        }
+    }
+
+    /**
+     * The socket's input. While a request is read, each read waits at most
+     * until the request's deadline: the socket's time-out alone bounds each
+     * wait, and a client that sends a byte within every wait would hold the
+     * connection for as long as it liked.
+     */
+    private final class DeadlineInput extends FilterInputStream {
+        private boolean bounded;
+        private long deadline;
+
+        DeadlineInput(InputStream socketInput) {
+            super(socketInput);
+        }
+
+        void startDeadline(int milliseconds) {
+            deadline = System.nanoTime() + milliseconds * 1_000_000L;
+            bounded = true;
+        }
+
+        /** Back to the socket's own time-out for each read. */
+        void endDeadline() {
+            if (!bounded) {
+                return;
+            }
+            bounded = false;
+            try {
+                theSocket.setSoTimeout(timeout);
+            } catch (SocketException e) {
+                log.log(Level.FINEST, "The connection closed while its request was read", e);
+            }
+        }
+
+        @Override
+        public int read() throws IOException {
+            waitNoLongerThanTheDeadline();
+            return super.read();
+        }
+
+        @Override
+        public int read(byte[] buffer, int offset, int length) throws IOException {
+            waitNoLongerThanTheDeadline();
+            return super.read(buffer, offset, length);
+        }
+
+        private void waitNoLongerThanTheDeadline() throws IOException {
+            if (!bounded) {
+                return;
+            }
+            long left = (deadline - System.nanoTime()) / 1_000_000L;
+            if (left <= 0) {
+                throw new SocketTimeoutException("The request did not arrive within " + timeout + " ms");
+            }
+            theSocket.setSoTimeout((int) Math.min(left, Integer.MAX_VALUE));
         }
     }
 

@@ -67,10 +67,22 @@ public final class IOUtils {
      * without two hex digits fails with an illegal-argument error.
      */
     public static String decode(String input) {
+        // URLDecoder reads the two characters after "%" as a signed number,
+        // so it would take "%+1" for byte 1 and "%-0" for byte 0.
+        for (int i = input.indexOf('%'); i >= 0; i = input.indexOf('%', i + 3)) {
+            if (i + 2 >= input.length() || !isHexDigit(input.charAt(i + 1)) || !isHexDigit(input.charAt(i + 2))) {
+                throw new IllegalArgumentException("A \"%\" without two hexadecimal digits at " + i + ": "
+                    + input.substring(i, Math.min(i + 3, input.length())));
+            }
+        }
         try {
             return URLDecoder.decode(input, SYSTEM_ENCODING);
         } catch (UnsupportedEncodingException e) {
             throw new RuntimeException(e);
         }
+    }
+
+    private static boolean isHexDigit(char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
 }

@@ -3,6 +3,7 @@ package com.tessal.io;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTimeoutPreemptively;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayInputStream;
@@ -14,6 +15,7 @@ import java.net.ServerSocket;
 import java.net.Socket;
 import java.nio.charset.Charset;
 import java.nio.charset.StandardCharsets;
+import java.time.Duration;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
@@ -181,6 +183,33 @@ class HttpServerTest {
         assertNull(server.getPath());
         assertNull(server.getMethod());
         assertTrue(server.getHeaders().isEmpty());
+    }
+
+    @Test
+    void aRequestThatTricklesInIsCutAtItsTimeOut() throws Exception {
+        Socket client = client(ascii("GET /x HTTP/1.1\r\n"), false);
+        HttpServer server = accept();
+        server.setTimeout(1000);
+        // A byte every 50 ms: each wait is short, and the header block would
+        // reach its 1,600 bytes only after 80 seconds.
+        Thread drip = new Thread(() -> {
+            try {
+                while (true) {
+                    client.getOutputStream().write('x');
+                    Thread.sleep(50);
+                }
+            } catch (IOException | InterruptedException e) {
+                // The test is over.
+            }
+        });
+        drip.setDaemon(true);
+        drip.start();
+        try {
+            assertNull(assertTimeoutPreemptively(Duration.ofSeconds(60), server::getPath));
+            assertTrue(server.getHeaders().isEmpty());
+        } finally {
+            drip.interrupt();
+        }
     }
 
     /** What the server end does to answer. */

@@ -13,6 +13,7 @@ import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.ValueSource;
 
 /** The two stream copies and the form decoder. */
 class IOUtilsTest {
@@ -64,8 +65,10 @@ class IOUtilsTest {
         assertEquals(decoded, IOUtils.decode(input));
     }
 
-    @Test
-    void aPercentWithoutTwoHexDigitsFails() {
-        assertThrows(IllegalArgumentException.class, () -> IOUtils.decode("100%"));
+    /** Signs too: a decoder that reads the digits as a number would take "%+1" for byte 1. */
+    @ParameterizedTest
+    @ValueSource(strings = {"100%", "%4", "a%G0", "%+1", "%-0", "%41%-1"})
+    void aPercentWithoutTwoHexDigitsFails(String input) {
+        assertThrows(IllegalArgumentException.class, () -> IOUtils.decode(input));
     }
 }

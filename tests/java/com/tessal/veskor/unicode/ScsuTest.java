@@ -3,7 +3,10 @@ package com.tessal.veskor.unicode;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tessal.testing.RandomCases;
+import java.io.ByteArrayOutputStream;
 import java.util.HexFormat;
 import java.util.Random;
 import java.util.stream.Stream;
@@ -198,5 +201,138 @@ class ScsuTest {
             String expected = text.toString();
             assertEquals(expected, new Expand().expand(compress.compress(expected)), () -> "text " + expected);
         }
+    }
+
+    /** The code points of the 128-point block from start, without surrogates. */
+    private static String block(int start) {
+        StringBuilder text = new StringBuilder();
+        for (int cp = start; cp < start + 0x80 && cp <= Character.MAX_CODE_POINT; cp++) {
+            if (cp < Character.MIN_SURROGATE || cp > Character.MAX_SURROGATE) {
+                text.appendCodePoint(cp);
+            }
+        }
+        return text.toString();
+    }
+
+    /**
+     * Every block of Unicode round-trips alone, mixed with ASCII (quoting
+     * against switching) and with the next block (a second window while the
+     * first is in use); over all blocks each of the eight windows is
+     * redefined many times, from both modes.
+     */
+    @Test
+    void everyBlockOfUnicodeSurvivesARoundTrip() throws Exception {
+        Compress compress = new Compress();
+        for (int start = 0; start <= Character.MAX_CODE_POINT; start += 0x80) {
+            String block = block(start);
+            String next = block(start + 0x80);
+            int[] a = block.codePoints().toArray();
+            int[] b = next.codePoints().toArray();
+            StringBuilder mixed = new StringBuilder();
+            for (int i = 0; i < a.length; i++) {
+                mixed.appendCodePoint(a[i]).append(i % 3 == 0 ? "a." : "");
+            }
+            StringBuilder zipped = new StringBuilder();
+            for (int i = 0; i < Math.max(a.length, b.length); i++) {
+                if (i < a.length) {
+                    zipped.appendCodePoint(a[i]);
+                }
+                if (i < b.length && i % 2 == 0) {
+                    zipped.appendCodePoint(b[i]);
+                }
+            }
+            for (String text : new String[] {block, mixed.toString(), zipped.toString()}) {
+                String start16 = Integer.toHexString(start);
+                assertEquals(text, new Expand().expand(compress.compress(text)), () -> "block " + start16);
+            }
+        }
+    }
+
+    /** Texts of any characters, lone surrogates included: refused exactly when a surrogate is unpaired. */
+    @Test
+    void anyTextRoundTripsOrIsRefusedForAnUnpairedSurrogate() {
+        char[] awkward = {'\uD800', '\uDBFF', '\uDC00', '\uDFFF', '\u0000', '\u000C', '\u00E9', '\uE000', '\uF2FF',
+                          '\uFFFF', 'a'};
+        RandomCases.check(7100, 5000, random -> {
+            StringBuilder text = new StringBuilder();
+            for (int i = random.nextInt(20); i > 0; i--) {
+                int kind = random.nextInt(4);
+                if (kind == 0) {
+                    text.append(awkward[random.nextInt(awkward.length)]);
+                } else if (kind == 1) {
+                    text.appendCodePoint(0x10000 + random.nextInt(Character.MAX_CODE_POINT - 0xFFFF));
+                } else {
+                    text.append((char) random.nextInt(0x10000));
+                }
+            }
+            return text.toString();
+        }, RandomCases::escaped, text -> {
+            boolean unpaired = hasUnpairedSurrogate(text);
+            try {
+                byte[] bytes = new Compress().compress(text);
+                assertTrue(!unpaired, "an unpaired surrogate was encoded");
+                assertEquals(text, new Expand().expand(bytes));
+            } catch (IllegalInputException e) {
+                assertTrue(unpaired, "refused: " + e.getMessage());
+            }
+        });
+    }
+
+    private static boolean hasUnpairedSurrogate(String text) {
+        for (int i = 0; i < text.length(); i++) {
+            char c = text.charAt(i);
+            if (Character.isHighSurrogate(c) && i + 1 < text.length() && Character.isLowSurrogate(text.charAt(i + 1))) {
+                i++;
+            } else if (Character.isSurrogate(c)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /**
+     * Valid encodings with bytes changed, put in, taken out, repeated or cut
+     * off decode or raise the declared errors, and the text is never longer
+     * than two units a byte.
+     */
+    @Test
+    void mutatedEncodingsDecodeOrRaiseDeclaredErrors() {
+        int[] tags = {0x01, 0x08, 0x0B, 0x0C, 0x0E, 0x0F, 0x10, 0x17, 0x18, 0x1F, 0xE0, 0xE8, 0xF0, 0xF1, 0xF2};
+        Compress compress = new Compress();
+        RandomCases.check(8800, 5000, random -> {
+            StringBuilder text = new StringBuilder();
+            for (int i = random.nextInt(24); i > 0; i--) {
+                text.appendCodePoint(random.nextInt(3) == 0 ? 0x20 + random.nextInt(0x60)
+                    : random.nextInt(4) == 0 ? 0x10000 + random.nextInt(0x30000) : 0x80 + random.nextInt(0xD780));
+            }
+            byte[] bytes;
+            try {
+                bytes = compress.compress(text.toString());
+            } catch (IllegalInputException e) {
+                throw new AssertionError(e);
+            }
+            for (int i = 1 + random.nextInt(3); i > 0; i--) {
+                int at = random.nextInt(bytes.length + 1);
+                ByteArrayOutputStream out = new ByteArrayOutputStream();
+                out.write(bytes, 0, at);
+                switch (random.nextInt(5)) {
+                case 0 -> out.write(random.nextInt(256));
+                case 1 -> out.write(tags[random.nextInt(tags.length)]);
+                case 2 -> at = Math.min(bytes.length, at + 1 + random.nextInt(3));
+                case 3 -> out.write(bytes, at, Math.min(bytes.length - at, 4));
+                default -> at = bytes.length;
+                }
+                out.write(bytes, at, bytes.length - at);
+                bytes = out.toByteArray();
+            }
+            return bytes;
+        }, RandomCases::hex, bytes -> {
+            try {
+                String text = new Expand().expand(bytes);
+                assertTrue(text.length() <= 2 * bytes.length, "decoded to " + text.length() + " units");
+            } catch (IllegalInputException | EndOfInputException declared) {
+                // Reserved tags and offsets, input ending inside a character.
+            }
+        });
     }
 }
