@@ -176,6 +176,58 @@ expect_document "802 ; 0 ;  ; "
 head -c 20000 /dev/zero | tr '\0' y >"$work/body"
 fetch "$url" --data-binary "@$work/body" -X GET
 expect_document "802 ; 0 ;  ; "
+
+# Raw requests, garbage, cut short, of bad lengths or slow, each sent by a
+# client that then half-closes ("close"), waits ("open") or sends a byte
+# every half second ("drip"); the answer's ERRORCODE, or "dropped". A
+# request that did not arrive whole is never served, whatever it began
+# with; a slow one is answered at the 5-second deadline. The cursor is not
+# touched: the import after them gets its row. (path is the import's path.)
+cat >"$work/raw.py" <<'PY'
+import itertools, re, socket, sys, threading, time, urllib.parse
+url = urllib.parse.urlsplit(sys.argv[1])
+path, client = url.path.encode(), sys.argv[3]
+request = eval(sys.argv[2])
+s = socket.create_connection((url.hostname, url.port), timeout=60)
+def send():
+    try:
+        if client == "drip":
+            for i in itertools.count():
+                s.sendall(request[i:i + 1] or b"x")
+                time.sleep(0.5)
+        s.sendall(request)
+        if client == "close":
+            s.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass  # the server stopped reading and closed
+threading.Thread(target=send, daemon=True).start()
+answer = b""
+try:
+    while chunk := s.recv(65536):
+        answer += chunk
+except OSError:
+    pass
+code = re.search(rb"<ERRORCODE>(\d+)</ERRORCODE>.*</FMPXMLRESULT>", answer, re.S)
+print(code.group(1).decode() if code else "dropped")
+PY
+while IFS='|' read -r name client answer request; do
+  answer=${answer// or /|}
+  got=$(python3 "$work/raw.py" "$url" "$request" "$client") || fail "$name: the client failed"
+  [[ $got =~ ^($answer)$ ]] || fail "$name: expected $answer, got $got"
+done <<'CASES'
+garbage|close|802|bytes(range(256)) * 4
+garbage with a blank line|close|802|b"\x00\xff\x10 junk\r\n\r\n"
+no protocol|close|802|b"GET " + path + b"\r\n\r\n"
+header block cut short|close|802|b"GET " + path + b" HTTP/1.1\r\nHost: x\r\n"
+body cut short|close|802|b"POST " + path + b" HTTP/1.1\r\nContent-Length: 100\r\n\r\na=1"
+body that never comes|open|802|b"POST " + path + b" HTTP/1.1\r\nContent-Length: 10\r\n\r\n"
+length no number|close|802|b"POST " + path + b" HTTP/1.1\r\nContent-Length: ten\r\n\r\n"
+length past 64 bits|close|802|b"POST " + path + b" HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n"
+negative length|close|802|b"POST " + path + b" HTTP/1.1\r\nContent-Length: -5\r\n\r\n"
+bad escape|close|802|b"GET " + path + b"?a=%zz HTTP/1.1\r\n\r\n"
+request line of 1 MB|open|802 or dropped|b"GET " + path + b"?" + b"a" * 1048576 + b" HTTP/1.1\r\n\r\n"
+a byte every half second|drip|802|b"GET " + path + b" HTTP/1.1\r\n"
+CASES
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 fetch "$url"
 exec 3>&-

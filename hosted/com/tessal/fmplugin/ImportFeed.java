@@ -145,6 +145,11 @@ final class ImportFeed {
         http.setTimeout(READ_TIMEOUT_MILLISECONDS);
         try {
             String path = http.getPath();
+            if (!http.isRequestWhole()) {
+                // Cut short or too slow: what came of it is no request to serve.
+                throw new IOException("The request was cut short or did not arrive within "
+                    + READ_TIMEOUT_MILLISECONDS + " ms");
+            }
             model.withSession(() -> sendRows(http, path));
         } catch (Exception | Error e) {
             fail(http, e);

@@ -50,6 +50,7 @@ public class HttpServer {
     private long contentLength;
     private InputStream in;
     private DeadlineInput deadlineInput;
+    private boolean requestWhole;
     private final Map<String, String> customResponseHeaders = new LinkedHashMap<>();
     private String statusMessage = "200 OK";
     private boolean headersWritten;
@@ -90,6 +91,16 @@ public class HttpServer {
         return headerMap;
     }
 
+    /**
+     * Whether the request was read to its end. One whose reading failed (it
+     * was cut short or came too slowly) counts as read with what arrived,
+     * which may be its path without its body.
+     */
+    public boolean isRequestWhole() throws IOException {
+        readRequest();
+        return requestWhole;
+    }
+
     /** Query-string and form parameters. */
     public Map<String, String> getParameters() throws IOException {
         readRequest();
@@ -128,6 +139,7 @@ public class HttpServer {
             if (length != null) {
                 readBody(input, Long.parseLong(length.trim()));
             }
+            requestWhole = true;
         } catch (SocketException | InterruptedIOException e) {
             System.out.println("Timed out waiting for socket!");
             e.printStackTrace();

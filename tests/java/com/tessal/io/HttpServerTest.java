@@ -1,6 +1,7 @@
 package com.tessal.io;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTimeoutPreemptively;
@@ -95,6 +96,7 @@ class HttpServerTest {
         assertEquals("/feed/abc?x=1", server.getRequest());
         assertEquals("/feed/abc", server.getPath());
         assertEquals("HTTP/1.1", server.getProtocol());
+        assertTrue(server.isRequestWhole());
         assertEquals(Map.of("method", "GET", "request", "/feed/abc?x=1", "protocol", "HTTP/1.1", "path", "/feed/abc",
             "host", "example.test", "x-twice", "second", "x-folded", "abcdef"), server.getHeaders());
     }
@@ -182,7 +184,18 @@ class HttpServerTest {
         server.setTimeout(200);
         assertNull(server.getPath());
         assertNull(server.getMethod());
-        assertTrue(server.getHeaders().isEmpty());
+        assertTrue(server.getHeaders().isEmpty());    assertFalse(server.isRequestWhole());
+    }
+
+    /** Its path was read, but a request cut short or late is not whole and must not be served. */
+    @ParameterizedTest
+    @ValueSource(booleans = {true, false})
+    void aBodyThatDoesNotArriveLeavesTheRequestPartial(boolean clientEnds) throws IOException {
+        client(ascii("POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\na=1"), clientEnds);
+        HttpServer server = accept();
+        server.setTimeout(200);
+        assertEquals("/x", server.getPath());
+        assertFalse(server.isRequestWhole());
     }
 
     @Test

@@ -265,6 +265,7 @@ class RandomRequestsTest {
             HttpServer server = new HttpServer(new SentSocket(request.bytes()));
             assertEquals(request.headers(), server.getHeaders());
             assertEquals(request.parameters(), server.getParameters());
+            assertTrue(server.isRequestWhole());
         });
     }
 
