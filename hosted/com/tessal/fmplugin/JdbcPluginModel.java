@@ -63,6 +63,8 @@ public class JdbcPluginModel {
     private static final long SESSION_WAIT_SECONDS = 5;
     /** How long an open connection has to answer when its URL is opened again. */
     private static final int VALIDATION_SECONDS = 10;
+    /** How much of a connection URL is printed and logged. */
+    private static final int SHOWN_URL_CHARACTERS = 500;
 
     private final Map<String, Connection> connections = new HashMap<>();
     private final ImportFeed feed = new ImportFeed(this, importPort());
@@ -158,14 +160,14 @@ public class JdbcPluginModel {
         try (Hold hold = new Hold()) {
             Connection connection = connections.get(jdbcUrl);
             if (connection != null && !isAlive(connection)) {
-                log.warning("The connection to " + UrlPasswords.mask(jdbcUrl) + " is closed or does not answer;"
+                log.warning("The connection to " + shownUrl(jdbcUrl) + " is closed or does not answer;"
                     + " opening a new one");
                 connections.remove(jdbcUrl);
                 closeQuietly(connection);
                 connection = null;
             }
             if (connection == null) {
-                System.out.println("JDBCPlugin Opening connection to " + UrlPasswords.mask(jdbcUrl));
+                System.out.println("JDBCPlugin Opening connection to " + shownUrl(jdbcUrl));
                 try {
                     connection = DriverManager.getConnection(jdbcUrl, username, password);
                     connection.setAutoCommit(autoCommit);
@@ -201,6 +203,11 @@ public class JdbcPluginModel {
         }
     }
 
+    /** A URL as it is printed and logged: its password masked, a huge one shortened. */
+    private static String shownUrl(String jdbcUrl) {
+        return PluginUtils.shortened(UrlPasswords.mask(jdbcUrl), SHOWN_URL_CHARACTERS);
+    }
+
     private static String metadataText(Connection connection) {
         try {
             return String.valueOf(connection.getMetaData());
@@ -228,7 +235,7 @@ public class JdbcPluginModel {
             Connection connection = connections.remove(jdbcUrl);
             if (connection != null) {
                 connection.close();
-                System.out.println("JDBCPlugin Closing connection to " + UrlPasswords.mask(jdbcUrl));
+                System.out.println("JDBCPlugin Closing connection to " + shownUrl(jdbcUrl));
             }
         }
     }
@@ -323,17 +330,24 @@ public class JdbcPluginModel {
         PreparedStatementFormatter formatter = new PreparedStatementFormatter();
         String merged = PluginUtils.mergeString(context, sql, formatter);
         PreparedStatement prepared = null;
+        Exception keysRefused = null;
         if (!disableGeneratedKeys) {
             try {
                 prepared = activeConnection.prepareStatement(merged, Statement.RETURN_GENERATED_KEYS);
             } catch (Exception e) {
-                log.log(Level.SEVERE, "Error while creating prepared statement, will disable generated key support",
-                    e);
-                disableGeneratedKeys = true;
+                keysRefused = e;
             }
         }
         if (prepared == null) {
+            // A statement that cannot be prepared at all (a typo, say) fails
+            // here and leaves generated keys on: only a driver that refuses
+            // the keys for a statement it can prepare turns them off.
             prepared = activeConnection.prepareStatement(merged);
+            if (keysRefused != null) {
+                log.log(Level.SEVERE, "Error while creating prepared statement, will disable generated key support",
+                    keysRefused);
+                disableGeneratedKeys = true;
+            }
         }
         try {
             if (prepared.getClass().getName().equals("com.mysql.jdbc.PreparedStatement")) {

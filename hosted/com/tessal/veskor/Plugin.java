@@ -23,6 +23,10 @@ public abstract class Plugin {
 
     private static final String[] ERROR_READERS = {"LastError", "LastErrorMessage", "LastStackTrace"};
     private static final int OPTION_STRING_LENGTH = 11;
+    /** The longest last error given whole; a longer one (a huge argument quoted in it) is shortened. */
+    static final int LAST_ERROR_CHARACTERS = 2000;
+    /** How much of each argument the log shows beside a failure. */
+    private static final int LOGGED_ARGUMENT_CHARACTERS = 200;
 
     private Throwable lastError;
     private Short applicationType;
@@ -121,17 +125,18 @@ public abstract class Plugin {
         PluginFunction function = currentFunctions.peekLast();
         lastError = t;
         if (parameters == null) {
-            log.log(Level.SEVERE, "PluginFunction " + function + " got an error", t);
+            log.log(Level.SEVERE, "PluginFunction " + function + " got an error", LoggedFailure.of(t));
         } else {
-            log.log(Level.SEVERE,
-                "PluginFunction " + function + " got an error with converted args " + describe(parameters), t);
+            log.log(Level.SEVERE, "PluginFunction " + function + " got an error with converted args "
+                + describe(parameters), LoggedFailure.of(t));
         }
     }
 
     private static List<Object> describe(Object[] parameters) {
         List<Object> shown = new ArrayList<>();
         for (Object each : parameters) {
-            shown.add(each instanceof Object[] ? Arrays.asList((Object[]) each) : each);
+            Object value = each instanceof Object[] ? Arrays.asList((Object[]) each) : each;
+            shown.add(value == null ? null : PluginUtils.shortened(String.valueOf(value), LOGGED_ARGUMENT_CHARACTERS));
         }
         return shown;
     }
@@ -148,7 +153,9 @@ public abstract class Plugin {
     /**
      * The last error as a user reads it: a checked exception with a message
      * by its message alone; an error of the VM, an unchecked exception or
-     * one without a message by its class name and message.
+     * one without a message by its class name and message. A message that
+     * quotes a huge argument (a 10 MB driver name, say) is shortened in its
+     * middle to LAST_ERROR_CHARACTERS.
      */
     protected String getLastErrorString() {
         Throwable error = lastError;
@@ -156,9 +163,21 @@ public abstract class Plugin {
             return null;
         }
         if (error instanceof Error || error instanceof RuntimeException || error.getMessage() == null) {
-            return error.toString();
+            return failureText(error);
         }
-        return error.getLocalizedMessage();
+        return PluginUtils.shortened(error.getLocalizedMessage(), LAST_ERROR_CHARACTERS);
+    }
+
+    /**
+     * A failure's class name and message, as its own text gives them, with a
+     * long message shortened; the whole text of a huge one is never made.
+     */
+    static String failureText(Throwable failure) {
+        String message = failure.getLocalizedMessage();
+        if (message == null || message.length() <= LAST_ERROR_CHARACTERS) {
+            return failure.toString();
+        }
+        return failure.getClass().getName() + ": " + PluginUtils.shortened(message, LAST_ERROR_CHARACTERS);
     }
 
     protected FMType defaultVersion() {

@@ -638,7 +638,8 @@ public final class PluginBridge {
      */
     private static void logCallFailure(String kind, Throwable failure) {
         try {
-            log.log(Level.SEVERE, kind + failure, failure);
+            Throwable shown = LoggedFailure.of(failure);
+            log.log(Level.SEVERE, kind + shown, shown);
         } catch (RuntimeException | Error lost) {
             // The code stands.
         }

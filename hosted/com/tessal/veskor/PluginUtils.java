@@ -38,6 +38,28 @@ public final class PluginUtils {
     }
 
     /**
+     * A text for people to read, at most about the given number of
+     * characters: a longer one keeps its start and its end (where a message
+     * may carry a code) and says how much was left out between them. Pairs
+     * of surrogates are not split.
+     */
+    public static String shortened(String text, int most) {
+        if (text == null || text.length() <= most) {
+            return text;
+        }
+        int head = most * 5 / 6;
+        int tailStart = text.length() - most / 6;
+        if (Character.isHighSurrogate(text.charAt(head - 1))) {
+            head--;
+        }
+        if (Character.isLowSurrogate(text.charAt(tailStart))) {
+            tailStart++;
+        }
+        return text.substring(0, head) + " [... " + (tailStart - head) + " characters left out ...] "
+            + text.substring(tailStart);
+    }
+
+    /**
      * The template with each merge field replaced by the value its name
      * evaluates to in the host: its text, or whatever the format makes of
      * the FMData. A name that does not evaluate is tried once more with the
