@@ -3,6 +3,8 @@ package com.tessal.fmplugin;
 import com.tessal.fmplugin.jdbc.DriverLoader;
 import com.tessal.io.IOUtils;
 import com.tessal.veskor.FeedbackException;
+import com.tessal.veskor.LoggedFailure;
+import com.tessal.veskor.PluginUtils;
 import com.tessal.veskor.QuadChar;
 import com.tessal.veskor.TessalPlugin;
 import com.tessal.veskor.VersionInfo;
@@ -39,6 +41,7 @@ public class JDBCPlugin extends TessalPlugin {
     private static final QuadChar SHORT_ID = new QuadChar("VJDB");
     private static final String DEFAULT_CONTAINER_NAME = "BinaryData";
     private static final int DRIVER_COPY_BUFFER = 1024;
+    private static final int SHOWN_ARGUMENT_CHARACTERS = 500;
 
     private final JdbcPluginModel model = new JdbcPluginModel();
     private final DriverLoader drivers = new DriverLoader(JDBCPlugin.class.getClassLoader());
@@ -88,7 +91,7 @@ public class JDBCPlugin extends TessalPlugin {
         try {
             drivers.checkArchive(archive, driverName);
         } catch (IOException e) {
-            log.log(Level.WARNING, "Refused the damaged driver archive " + archive, e);
+            log.log(Level.WARNING, "Refused the damaged driver archive " + shown(archive), LoggedFailure.of(e));
             throw new RuntimeException("jdbcDriverJar " + jdbcDriverJar.getStringData()
                 + " is a damaged archive: " + e.getMessage());
         }
@@ -97,7 +100,8 @@ public class JDBCPlugin extends TessalPlugin {
         } catch (RuntimeException e) {
             // The user reads the message; the cause goes to the log, as a
             // cause would take the message's place in jdbcLastError.
-            log.log(Level.SEVERE, "Could not add " + archive + " to the driver class loader", e);
+            log.log(Level.SEVERE, "Could not add " + shown(archive) + " to the driver class loader",
+                LoggedFailure.of(e));
             throw new RuntimeException("Error, could not add URL to system classloader");
         }
         if (drivers.load(driverName) == null) {
@@ -120,9 +124,15 @@ public class JDBCPlugin extends TessalPlugin {
             }
             return new URL(jdbcDriverJar.getStringData());
         } catch (IOException e) {
-            log.log(Level.WARNING, "jdbcDriverJar is no driver archive: " + jdbcDriverJar.getStringData(), e);
+            log.log(Level.WARNING, "jdbcDriverJar is no driver archive: " + shown(jdbcDriverJar.getStringData()),
+                LoggedFailure.of(e));
             throw new RuntimeException("jdbcDriverJar must be a URL or container data.");
         }
+    }
+
+    /** An argument as the log shows it: a huge one (a 10 MB location, say) shortened. */
+    private static String shown(Object argument) {
+        return PluginUtils.shortened(String.valueOf(argument), SHOWN_ARGUMENT_CHARACTERS);
     }
 
     /** A new temporary file "jdbc....jar", deleted when the VM exits, holding the container's file stream. */

@@ -65,6 +65,8 @@ public class JdbcPluginModel {
     private static final int VALIDATION_SECONDS = 10;
     /** How much of a connection URL is printed and logged. */
     private static final int SHOWN_URL_CHARACTERS = 500;
+    /** How much of a statement the log shows. */
+    private static final int LOGGED_STATEMENT_CHARACTERS = 10000;
 
     private final Map<String, Connection> connections = new HashMap<>();
     private final ImportFeed feed = new ImportFeed(this, importPort());
@@ -171,7 +173,10 @@ public class JdbcPluginModel {
                 try {
                     connection = DriverManager.getConnection(jdbcUrl, username, password);
                     connection.setAutoCommit(autoCommit);
-                } catch (SQLException e) {
+                } catch (SQLException | RuntimeException | Error e) {
+                    // Whatever failed (the driver may run out of memory on a
+                    // huge argument), no query may go on to the connection
+                    // used before: the caller believes it has left it.
                     activeConnection = null;
                     closeQuietly(connection);
                     throw e;
@@ -201,6 +206,11 @@ public class JdbcPluginModel {
             log.log(Level.FINE, "Could not check a connection; keeping it", e);
             return true;
         }
+    }
+
+    /** A column key as the log shows it. */
+    private static String shownKey(String key) {
+        return PluginUtils.shortened(key, SHOWN_URL_CHARACTERS);
     }
 
     /** A URL as it is printed and logged: its password masked, a huge one shortened. */
@@ -354,7 +364,7 @@ public class JdbcPluginModel {
                 log.fine("Setting fetchSize to Integer.MIN_VALUE for MySQL prepared statement");
                 prepared.setFetchSize(Integer.MIN_VALUE);
             }
-            log.info("\"" + merged + "\" with " + formatter);
+            log.info("\"" + PluginUtils.shortened(merged, LOGGED_STATEMENT_CHARACTERS) + "\" with " + formatter);
             bind(prepared, formatter);
             return prepared;
         } catch (SQLException | RuntimeException e) {
@@ -461,7 +471,7 @@ public class JdbcPluginModel {
                 try {
                     return read(currentResultSet, Integer.parseInt(key), type);
                 } catch (NumberFormatException e) {
-                    log.warning("Parameter \"" + key + "\" starts with a digit, but isn't a valid integer.  Falling back"
+                    log.warning("Parameter \"" + shownKey(key) + "\" starts with a digit, but isn't a valid integer.  Falling back"
                         + " to text");
                 }
             }

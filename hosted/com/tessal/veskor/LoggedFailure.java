@@ -6,7 +6,7 @@ package com.tessal.veskor;
  * 10 MB message with its stack trace could take more memory than the VM
  * has, and the line would be lost.
  */
-final class LoggedFailure extends Throwable {
+public final class LoggedFailure extends Throwable {
     private static final long serialVersionUID = 1L;
     /** Causes followed at most: a chain this long is no ordinary failure. */
     private static final int DEPTH = 16;
@@ -17,7 +17,7 @@ final class LoggedFailure extends Throwable {
     }
 
     /** The failure itself when none of its messages is too long, else a stand-in with shortened ones. */
-    static Throwable of(Throwable failure) {
+    public static Throwable of(Throwable failure) {
         return of(failure, DEPTH);
     }
 
