@@ -59,8 +59,15 @@ bool write_attached_archive() {
     if (!instance)
         return false;
     const auto moduleName = platform::module_file_name(reinterpret_cast<platform::ModuleHandle>(instance));
-    if (!moduleName || moduleName->size() > kMaxModuleFileName)
+    if (!moduleName) {
+        vlog::log("writeAttachedJarFile: the plug-in's own file cannot be found\n");
         return false;
+    }
+    if (moduleName->size() > kMaxModuleFileName) {
+        vlog::log("writeAttachedJarFile: the plug-in's path is too long (%zu bytes at most): %s\n", kMaxModuleFileName,
+                  *moduleName);
+        return false;
+    }
     state.moduleFileName = *moduleName;
 
     const auto temp = platform::temp_folder();

@@ -59,8 +59,11 @@ jobject make_class_loader(JNIEnv *env) {
         return nullptr;
     auto &archive = archive_state();
     const auto longPath = platform::long_path(archive.archivePath);
-    if (!longPath || longPath->size() > kMaxLongPath)
+    if (!longPath || longPath->size() > kMaxLongPath) {
+        vlog::log("getClassLoader(): the archive path is too long for the class loader (%zu bytes at most): %s\n",
+                  kMaxLongPath, longPath ? *longPath : archive.archivePath);
         return nullptr;
+    }
     archive.archivePath = *longPath;
 
     jni::LocalRef<jclass> urlClass(env, env->FindClass(contract::kUrlConstructor.className));

@@ -73,6 +73,28 @@ TEST_F(AttachedArchive, PathsBeyondTheAreaAreRefused) {
         EXPECT_EQ(entry.path().filename(), "Vnttemp.log") << "written: " << entry.path();
 }
 
+TEST_F(AttachedArchive, PluginPathsBeyondTheAreaAreRefusedAndLogged) {
+    // The plug-in's own path: 259 bytes fit, one more does not.
+    const std::string base = fs::canonical(root.path()).string();
+    for (const std::size_t size : {259, 260}) {
+        SCOPED_TRACE(size);
+        const fs::path plugin = base + "/" + std::string(size - base.size() - 1 - 9, 'm') + "/JDBC.fmx";
+        fs::create_directories(plugin.parent_path());
+        fs::copy_file(VNT_BUILD_DIR "/tests/padded/JDBC.fmx", plugin, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(plugin.string().size(), size);
+        record.instanceID = reinterpret_cast<std::uintptr_t>(platform::load_library(plugin.string()));
+        ASSERT_NE(record.instanceID, 0u) << platform::last_load_error();
+        entry::state().instanceID = record.instanceID;
+        vm::archive_state() = {};
+        EXPECT_EQ(vm::write_attached_archive(), size == 259);
+        EXPECT_EQ(fs::exists(temp / "JDBC.jar"), size == 259);
+        fs::remove(temp / "JDBC.jar");
+    }
+    EXPECT_NE(read_all(root.path() / "VntPlugin Logs" / "miscellaneous.log")
+                  .find("writeAttachedJarFile: the plug-in's path is too long (259 bytes at most): " + base + "/"),
+              std::string::npos);
+}
+
 TEST_F(AttachedArchive, ANonLibraryModuleWritesNothing) {
     entry::state().instanceID = 0;
     EXPECT_FALSE(vm::write_attached_archive());

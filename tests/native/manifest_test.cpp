@@ -66,6 +66,10 @@ TEST(Manifest, LongKeysAndValuesAreCut) {
     EXPECT_EQ(parsed.unknown, (std::vector<std::string>{key63, key63}));
     EXPECT_EQ(parsed.texts.help->size(), 255u);
     EXPECT_EQ(parsed.texts.name, std::u16string(255, u'v'));
+    // One unit more than fits is cut too, and the line after it is read.
+    parsed = parse("plugin-help: " + std::string(255, 'w') + "x\nplugin-name: N\n");
+    EXPECT_EQ(parsed.texts.help, std::u16string(255, u'w'));
+    EXPECT_EQ(parsed.texts.name, u"N");
 }
 
 TEST(Manifest, BytesBecomeUnitsOfTheSameValue) {
@@ -98,6 +102,19 @@ TEST(Manifest, OnlyTheFirst8192BytesAreRead) {
     const auto texts = vm::read_manifest(dir.str() + "/a.jar");
     EXPECT_EQ(texts.name, u"N");
     EXPECT_FALSE(texts.version);
+}
+
+TEST(Manifest, TheLastOfThe8192BytesIsReadAndTheNextIsNot) {
+    // A manifest whose last value ends at byte 8192, and one a byte longer.
+    TempDir dir;
+    const std::string head = "plugin-name: N\nplugin-help: ";
+    const std::string tail = "\nplugin-version: 12";
+    const std::size_t help = 8192 - head.size() - tail.size();
+    ASSERT_EQ((head + std::string(help, 'h') + tail).size(), 8192u);
+    write_zip(dir.path() / "whole.jar", "META-INF/MANIFEST.MF", head + std::string(help, 'h') + tail);
+    EXPECT_EQ(vm::read_manifest(dir.str() + "/whole.jar").version, u"12");
+    write_zip(dir.path() / "long.jar", "META-INF/MANIFEST.MF", head + std::string(help + 1, 'h') + tail);
+    EXPECT_EQ(vm::read_manifest(dir.str() + "/long.jar").version, u"1");
 }
 
 TEST(Manifest, UnreadableArchivesGiveNothing) {

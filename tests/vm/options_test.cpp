@@ -197,6 +197,13 @@ TEST_F(Discovery, MarkerLimitsAreRefused) {
     EXPECT_EQ(vm::read_markers(scenario.markers().string() + "/").maxHeap, std::nullopt);
     EXPECT_NE(log().find("Ignoring custom memory file, its first line is too long: " + std::string(31, '1') + "\n"),
               std::string::npos);
+    // The longest first line that fits the option, and one character more.
+    scenario.marker("memorysize", std::string(26, '9') + "\n");
+    EXPECT_EQ(vm::read_markers(scenario.markers().string() + "/").maxHeap, "-Xmx" + std::string(26, '9') + "m");
+    scenario.marker("memorysize", std::string(27, '9') + "\n");
+    EXPECT_EQ(vm::read_markers(scenario.markers().string() + "/").maxHeap, std::nullopt);
+    EXPECT_NE(log().find("Ignoring custom memory file, its first line is too long: " + std::string(27, '9') + "\n"),
+              std::string::npos);
     // An empty memorysize keeps the default without a word.
     scenario.marker("memorysize", "\n");
     EXPECT_EQ(vm::read_markers(scenario.markers().string() + "/").maxHeap, std::nullopt);
@@ -210,6 +217,9 @@ TEST_F(Discovery, MarkerLimitsAreRefused) {
     const std::string fits = "/" + std::string(234, 'd'); // 235 + "/Vantorel/" + "memorysize" = 255
     write_all(scenario.registry_file(), registry_text("", fits, scenario.docs().string()));
     EXPECT_EQ(vm::marker_folder(), fits + "/Vantorel/");
+    const std::string oneMore = "/" + std::string(235, 'd');
+    write_all(scenario.registry_file(), registry_text("", oneMore, scenario.docs().string()));
+    EXPECT_EQ(vm::marker_folder(), std::nullopt);
 }
 
 } // namespace

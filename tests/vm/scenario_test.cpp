@@ -102,6 +102,25 @@ TEST(Init, EndToEndWithTheNewerRuntime) {
     EXPECT_EQ(again.err.find("restricted method"), std::string::npos) << again.err;
 }
 
+TEST(Init, ArchivePathsTheClassLoaderCannotTakeAreLogged) {
+    // The class loader takes an archive path of 259 bytes, not one more,
+    // though the copy itself may have up to 263.
+    for (const std::size_t size : {259, 260}) {
+        SCOPED_TRACE(size);
+        Scenario scenario;
+        const std::string base = fs::canonical(scenario.root()).string();
+        const fs::path temp = base + "/" + std::string(size - base.size() - std::string("//TestPlugin.jar").size(), 't');
+        fs::create_directories(temp);
+        fs::permissions(temp, fs::perms::owner_all);
+        scenario.env("TEMP", temp.string());
+        const RunResult run = scenario.run({"name", "init:1"});
+        EXPECT_EQ(run.results("init"), std::vector<std::string>{size == 259 ? "51" : "-2"}) << run.err;
+        const std::string line = ") getClassLoader(): the archive path is too long for the class loader (259 bytes at "
+                                 "most): " + temp.string() + "/TestPlugin.jar\n";
+        EXPECT_EQ(scenario.log().find(line) != std::string::npos, size == 260) << scenario.log();
+    }
+}
+
 TEST(Init, ApiVersionBoundsAndASecondInit) {
     Scenario scenario;
     scenario.hosted_log_level("FINE");
