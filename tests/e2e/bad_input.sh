@@ -11,6 +11,10 @@ source "$(dirname "$0")/common.bash"
 plugin_env
 here=$(dirname "$0")
 export TZ=UTC # dates convert to milliseconds in the VM's time zone
+# Room for the 10 MB values and the copies made of them (the default heap of
+# 64 MB runs out on some, as heap_exhausted.sh shows on purpose).
+mkdir -p "$work/appdata/Vantorel"
+echo 256 >"$work/appdata/Vantorel/memorysize"
 log="$work/docs/VntPlugin Logs/Vantorel Test Plugin_FMPro.log"
 
 cat >"$work/values.json" <<JSON
@@ -43,7 +47,7 @@ Date          | null | null | null | null | null | null | null | null | 12042432
 Timestamp     | null | null | null | null | null | null | null | null | 1204243200000
 FMBinary      | empty | null [] 0x0 | null [] 0x0 | null [] 0x0 | null [] 0x0 | null [] 0x0 | null [] 0x0 | scan.png [PNGf, FNAM] 0x0 | null [] 0x0
 FileReference | null | null | null | null | null | null | null | null | null
-Map           | 0 keys | error -1 | 1 keys | 1 keys | 1 keys | 1 keys | error -1 | 1 keys | 1 keys
+Map           | 0 keys | 1 keys | 1 keys | 1 keys | 1 keys | 1 keys | error -1 | 1 keys | 1 keys
 FMData        | null | 10485760 characters | abc | 12abc | 99999999999999999999999 | 13/45/2020 | a=1\r\u12 | scan.png | 2/29/2008
 FMType        | FMText  | FMText 10485760 characters | FMText abc | FMText 12abc | FMText 99999999999999999999999 | FMText 13/45/2020 | FMText a=1\r\u12 | FMBinary scan.png | FMText 2/29/2008
 File          | null | 10485760 characters | abc | 12abc | 99999999999999999999999 | 13/45/2020 | a=1\r\u12 | scan.png | 2/29/2008
@@ -84,8 +88,8 @@ PY
 expected=$(sed 's/^\(\S*\)  *|/\1 |/' <<<"$matrix"; echo "still here")
 [ "$got" = "$expected" ] || fail "converters differ:
 $(diff <(echo "$expected") <(echo "$got"))"
-# Each failure says why in the log: memory for 10 MB of properties, the broken escape, the missing constructor.
-for reason in 'Throwable: java.lang.OutOfMemoryError' 'Throwable: java.lang.IllegalArgumentException: Malformed \uxxxx encoding' \
+# Each failure says why in the log: the broken escape, the missing constructor.
+for reason in 'Throwable: java.lang.IllegalArgumentException: Malformed \uxxxx encoding' \
   'Throwable: java.lang.RuntimeException: java.lang.NoSuchMethodException: java.util.concurrent.atomic.AtomicLong.<init>(java.lang.String)'; do
   grep -qF "$reason" "$log" || fail "the log does not say: $reason"
 done
