@@ -109,7 +109,8 @@ TEST(Init, ArchivePathsTheClassLoaderCannotTakeAreLogged) {
         SCOPED_TRACE(size);
         Scenario scenario;
         const std::string base = fs::canonical(scenario.root()).string();
-        const fs::path temp = base + "/" + std::string(size - base.size() - std::string("//TestPlugin.jar").size(), 't');
+        const std::size_t folder = size - base.size() - std::string("//TestPlugin.jar").size();
+        const fs::path temp = base + "/" + std::string(folder, 't');
         fs::create_directories(temp);
         fs::permissions(temp, fs::perms::owner_all);
         scenario.env("TEMP", temp.string());

@@ -63,8 +63,8 @@ public class JdbcPluginModel {
     private static final long SESSION_WAIT_SECONDS = 5;
     /** How long an open connection has to answer when its URL is opened again. */
     private static final int VALIDATION_SECONDS = 10;
-    /** How much of a connection URL is printed and logged. */
-    private static final int SHOWN_URL_CHARACTERS = 500;
+    /** How much of a connection URL or a column key is printed and logged. */
+    private static final int SHOWN_CHARACTERS = 500;
     /** How much of a statement the log shows. */
     private static final int LOGGED_STATEMENT_CHARACTERS = 10000;
 
@@ -210,12 +210,12 @@ public class JdbcPluginModel {
 
     /** A column key as the log shows it. */
     private static String shownKey(String key) {
-        return PluginUtils.shortened(key, SHOWN_URL_CHARACTERS);
+        return PluginUtils.shortened(key, SHOWN_CHARACTERS);
     }
 
     /** A URL as it is printed and logged: its password masked, a huge one shortened. */
     private static String shownUrl(String jdbcUrl) {
-        return PluginUtils.shortened(UrlPasswords.mask(jdbcUrl), SHOWN_URL_CHARACTERS);
+        return PluginUtils.shortened(UrlPasswords.mask(jdbcUrl), SHOWN_CHARACTERS);
     }
 
     private static String metadataText(Connection connection) {
@@ -471,8 +471,8 @@ public class JdbcPluginModel {
                 try {
                     return read(currentResultSet, Integer.parseInt(key), type);
                 } catch (NumberFormatException e) {
-                    log.warning("Parameter \"" + shownKey(key) + "\" starts with a digit, but isn't a valid integer.  Falling back"
-                        + " to text");
+                    log.warning("Parameter \"" + shownKey(key)
+                        + "\" starts with a digit, but isn't a valid integer.  Falling back to text");
                 }
             }
             return read(currentResultSet, key, type);

@@ -243,7 +243,8 @@ class RandomRequestsTest {
             String head = new String(bytes, SYSTEM);
             String length = "Content-Length: " + LENGTHS[random.nextInt(LENGTHS.length)] + "\r\n";
             int line = head.indexOf("\r\n");
-            return line < 0 ? bytes : (head.substring(0, line + 2) + length + head.substring(line + 2)).getBytes(SYSTEM);
+            return line < 0 ? bytes
+                : (head.substring(0, line + 2) + length + head.substring(line + 2)).getBytes(SYSTEM);
         default: // the whole body far beyond its bound
             byte[] body = new byte[MOST_READ + random.nextInt(MOST_READ)];
             Arrays.fill(body, (byte) 'b');
