@@ -23,8 +23,12 @@ public abstract class Plugin {
 
     private static final String[] ERROR_READERS = {"LastError", "LastErrorMessage", "LastStackTrace"};
     private static final int OPTION_STRING_LENGTH = 11;
-    /** The longest last error given whole; a longer one (a huge argument quoted in it) is shortened. */
-    static final int LAST_ERROR_CHARACTERS = 2000;
+    /**
+     * The longest last error given whole: room for a database's message that
+     * quotes a statement as long as a calculation can be (H2 quotes it
+     * twice). A longer one (a huge argument quoted in it) is shortened.
+     */
+    static final int LAST_ERROR_CHARACTERS = 60000;
     /** How much of each argument the log shows beside a failure. */
     private static final int LOGGED_ARGUMENT_CHARACTERS = 200;
 
