@@ -5,6 +5,7 @@
 
 #include "calc/ast.h"
 #include "calc/builtins.h"
+#include "calc/limits.h"
 #include "calc/parser.h"
 #include "calc/utf8.h"
 
@@ -16,6 +17,24 @@ namespace {
 // re-entrant evaluations on one thread.
 constexpr int kMaxEvalDepth = 400;
 thread_local int tEvalDepth = 0;
+
+// Terms of the trees in use on this thread: a calculation and those that
+// Evaluate or a re-entrant evaluation run inside it hold kMaxTerms together.
+thread_local std::size_t tTermsInUse = 0;
+
+// Counts a tree's terms as in use while it lives.
+class TermsInUse {
+public:
+    explicit TermsInUse(std::size_t terms) : terms_(terms) { tTermsInUse += terms; }
+    ~TermsInUse() { tTermsInUse -= terms_; }
+    TermsInUse(const TermsInUse&) = delete;
+    TermsInUse& operator=(const TermsInUse&) = delete;
+
+private:
+    std::size_t terms_;
+};
+
+std::size_t termsLeft() { return tTermsInUse < kMaxTerms ? kMaxTerms - tTermsInUse : 0; }
 
 // Rounds of While before it gives up, and the most SetRecursion allows.
 constexpr long long kDefaultIterationLimit = 50000;
@@ -95,7 +114,24 @@ private:
         }
     }
 
+    // a & b & c: the texts joined in one buffer, each checked against the size
+    // limit before it is added.
+    Value evalConcat(const Node& node) {
+        std::string out = eval(*node.children[0]).toText();
+        for (std::size_t i = 1; i < node.children.size(); ++i) {
+            const std::string right = eval(*node.children[i]).toText();
+            try {
+                checkValueSize(addSizes(out.size(), right.size()));
+            } catch (CalcError& e) {
+                raise(std::move(e), node.opPositions[i - 1]);
+            }
+            out += right;
+        }
+        return Value::text(std::move(out));
+    }
+
     Value evalChain(const Node& node) {
+        if (node.ops.front() == Op::Concat) return evalConcat(node);
         Value acc = eval(*node.children[0]);
         for (std::size_t i = 0; i < node.ops.size(); ++i) {
             const Op op = node.ops[i];
@@ -110,7 +146,7 @@ private:
                     acc = Value::boolean(eval(rightNode).truth());
                     break;
                 case Op::Xor: acc = Value::boolean(acc.truth() != eval(rightNode).truth()); break;
-                case Op::Concat: acc = Value::text(acc.toText() + eval(rightNode).toText()); break;
+                case Op::Concat: break;  // evalConcat
                 case Op::Eq: acc = Value::boolean(compare(acc, eval(rightNode)) == 0); break;
                 case Op::Ne: acc = Value::boolean(compare(acc, eval(rightNode)) != 0); break;
                 case Op::Lt: acc = Value::boolean(compare(acc, eval(rightNode)) < 0); break;
@@ -212,6 +248,16 @@ private:
 
     CallSite site(const Node& node) { return CallSite{context_, node.pos, precision_}; }
 
+    // A built-in's result; its errors without a place (a value past the size
+    // limit) are placed at its name.
+    Value call(const Node& node, const std::vector<Value>& values) {
+        try {
+            return node.builtin->fn(values, site(node));
+        } catch (CalcError& e) {
+            raise(std::move(e), node.pos);
+        }
+    }
+
     // GetField ( fieldName ): the field named by the text, Table::Field or a
     // field of the current table; "?" when there is none.
     Value evalGetField(const Node& node) {
@@ -231,7 +277,7 @@ private:
         switch (builtin.special) {
             case Special::None: {
                 const std::vector<Value> values = evalAll(node);
-                return builtin.fn(values, site(node));
+                return call(node, values);
             }
             case Special::SetPrecision: {
                 const long long digits = fnutil::integer(eval(*args[1]));
@@ -281,9 +327,10 @@ private:
                 const Value text = eval(*args[0]);
                 try {
                     const std::u32string source = utf8::decode(text.toText());
-                    auto tree = parse(source, context_);
+                    auto tree = parse(source, context_, termsLeft());
                     if (!tree) throw tree.error();
-                    return eval(*tree.value());
+                    const TermsInUse held(tree.value().terms);
+                    return eval(*tree.value().root);
                 } catch (const CalcError& e) {
                     swallowed_ = e;
                     return Value::text("?");
@@ -312,7 +359,7 @@ private:
                         values.push_back(eval(*args[i]));
                     }
                 }
-                return builtin.fn(values, site(node));
+                return call(node, values);
             }
             case Special::Let:
             case Special::While:
@@ -330,15 +377,16 @@ private:
 
 Result evaluateSource(std::u32string_view source, Context& context) {
     try {
-        auto tree = parse(source, context);
+        auto tree = parse(source, context, termsLeft());
         if (!tree) return tree.error();
+        const TermsInUse held(tree.value().terms);
         Evaluator evaluator(context);
-        return evaluator.eval(*tree.value());
+        return evaluator.eval(*tree.value().root);
     } catch (CalcError& e) {
         if (e.message.empty()) e.message = defaultMessage(e.code);
         return std::move(e);
     } catch (const std::bad_alloc&) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     } catch (...) {
         return CalcError(err::Generic, "The calculation failed", 0);
     }
@@ -346,16 +394,22 @@ Result evaluateSource(std::u32string_view source, Context& context) {
 
 }  // namespace
 
+// The calculation's text is a value too: past the size limit it is refused
+// before it is read.
 Result evaluate(std::string_view text, Context& context) {
     try {
+        checkValueSize(text.size());
         return evaluateSource(utf8::decode(text), context);
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     }
 }
 
 Result evaluate(std::u16string_view text, Context& context) {
     try {
+        checkValueSize(utf8::encodedSize(text));
         const std::u32string source = utf8::decode(utf8::fromUtf16(text));
         Result result = evaluateSource(source, context);
         if (!result && result.error().position != kNoPosition) {
@@ -366,18 +420,23 @@ Result evaluate(std::u16string_view text, Context& context) {
             pos = units;
         }
         return result;
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     }
 }
 
 std::optional<CalcError> check(std::string_view text, Context& context) {
     try {
-        auto tree = parse(utf8::decode(text), context);
+        checkValueSize(text.size());
+        auto tree = parse(utf8::decode(text), context, termsLeft());
         if (!tree) return tree.error();
         return std::nullopt;
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while checking the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while checking the calculation", 0);
     }
 }
 

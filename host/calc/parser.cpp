@@ -542,12 +542,13 @@ private:
 
 }  // namespace
 
-Outcome<NodePtr> parse(std::u32string_view text, Context& context) {
-    auto tokens = tokenize(text);
+Outcome<Parsed> parse(std::u32string_view text, Context& context, std::size_t maxTerms) {
+    auto tokens = tokenize(text, maxTerms);
     if (!tokens) return tokens.error();
     try {
+        const std::size_t terms = tokens.value().size() - 1;  // without the end
         Parser parser(text, std::move(tokens.value()), context);
-        return parser.parseAll();
+        return Parsed{parser.parseAll(), terms};
     } catch (CalcError& e) {
         return std::move(e);
     }

@@ -92,6 +92,35 @@ std::string encode(std::u32string_view text) {
     return out;
 }
 
+namespace {
+
+std::size_t sizeOf(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    return c < 0x80 ? 1 : (c < 0x800 ? 2 : (c < 0x10000 ? 3 : 4));
+}
+
+}  // namespace
+
+std::size_t encodedSize(std::u32string_view text) {
+    std::size_t size = 0;
+    for (char32_t c : text) size += sizeOf(c);
+    return size;
+}
+
+std::size_t encodedSize(std::u16string_view text) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            size += 4;
+            ++i;
+        } else {
+            size += sizeOf(c);
+        }
+    }
+    return size;
+}
+
 std::string fromUtf16(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

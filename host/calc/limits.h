@@ -1,0 +1,56 @@
+// The calculation engine's bounds on memory, so that one calculation cannot
+// take the host's: how large a value may grow, how many terms a calculation
+// may hold, and how many items the functions that hold a list or a JSON
+// document item by item may take.
+//
+// A value is a text (its UTF-8 bytes) or a container (its file's bytes). The
+// limit is checked where a value grows, before the memory for it is taken:
+// `&`, Substitute, Replace, Quote, List, the value-list and JSON functions,
+// the encodings, the case and trim functions, Evaluate's text, and values
+// that come in from the host (a plug-in's result, the text given to
+// FM_ExprEnv_Evaluate). Passing it stops the calculation with error 2,
+// "Memory error", as FileMaker reports memory it cannot have; the value is
+// never made, and the next calculation runs as usual. The limit is the one
+// Import Records sets for a value it reads: whatever a file can hold, a
+// calculation can take, and a calculation's text of 64 MiB (several times
+// that while a function works on its characters) stays a small part of
+// the host's memory.
+#ifndef CALC_LIMITS_H
+#define CALC_LIMITS_H
+
+#include <cstddef>
+#include <string_view>
+
+namespace calc {
+
+// The most bytes one value holds.
+inline constexpr std::size_t kMaxValueBytes = std::size_t{64} << 20;
+
+// The most terms (names, constants, operators, brackets and separators) a
+// calculation holds, counted together with the calculations Evaluate runs
+// inside it while they run: more is error 1200. A term's tree takes some
+// 500 bytes, so a calculation takes at most some 50 MB; a formula of
+// FileMaker's longest, 30,000 characters, has at most 30,000 terms.
+inline constexpr std::size_t kMaxTerms = 100000;
+
+// The most values SortValues, UniqueValues and FilterValues hold of one list,
+// and the most elements (values, arrays and objects) of one JSON document:
+// each takes some 100 to 200 bytes beside its text, so a list or document of
+// the most a value holds could take gigabytes. More is error 2.
+inline constexpr std::size_t kMaxItems = 1000000;
+
+// a + b, or more than any limit when the sum overflows.
+constexpr std::size_t addSizes(std::size_t a, std::size_t b) {
+    return a > static_cast<std::size_t>(-1) - b ? static_cast<std::size_t>(-1) : a + b;
+}
+
+// Throws error 2 (no position: the evaluator gives it the function's or
+// operator's) for a value that would hold more than kMaxValueBytes.
+void checkValueSize(std::size_t bytes);
+// Throws error 2 for a list or document of more than kMaxItems items;
+// `what` names them ("values", "JSON elements").
+void checkItemCount(std::size_t items, std::string_view what);
+
+}  // namespace calc
+
+#endif
