@@ -133,8 +133,10 @@ public:
     Type type() const { return type_; }
     bool isEmpty() const;
 
-    // The text form (GetAsText).
-    std::string toText() const;
+    // The text form (GetAsText); a text value that is going away gives up its
+    // characters instead of copying them.
+    std::string toText() const&;
+    std::string toText() &&;
     // GetAsNumber; no value for empty values and text without digits.
     std::optional<Decimal> toNumber() const;
     Decimal numberOrZero() const { return toNumber().value_or(Decimal()); }
