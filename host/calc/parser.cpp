@@ -4,6 +4,7 @@
 
 #include "calc/builtins.h"
 #include "calc/lexer.h"
+#include "calc/limits.h"
 #include "calc/utf8.h"
 
 namespace calc {
@@ -552,6 +553,12 @@ Outcome<Parsed> parse(std::u32string_view text, Context& context, std::size_t ma
     } catch (CalcError& e) {
         return std::move(e);
     }
+}
+
+Outcome<NodePtr> parse(std::u32string_view text, Context& context) {
+    auto parsed = parse(text, context, kMaxTerms);
+    if (!parsed) return std::move(parsed.error());
+    return std::move(parsed.value().root);
 }
 
 }  // namespace calc

@@ -28,6 +28,8 @@ struct Parsed {
 // A text of more than maxTerms terms is error 1200, refused before its tree
 // is made.
 Outcome<Parsed> parse(std::u32string_view text, Context& context, std::size_t maxTerms);
+// The tree alone, read with the whole limit of terms (limits.h).
+Outcome<NodePtr> parse(std::u32string_view text, Context& context);
 
 }  // namespace calc
 
