@@ -36,6 +36,10 @@ private:
 
 std::size_t termsLeft() { return tTermsInUse < kMaxTerms ? kMaxTerms - tTermsInUse : 0; }
 
+// Bytes of the values the evaluations on this thread hold at once (see
+// kMaxHeldBytes).
+thread_local std::size_t tHeldBytes = 0;
+
 // Rounds of While before it gives up, and the most SetRecursion allows.
 constexpr long long kDefaultIterationLimit = 50000;
 constexpr long long kMaxIterationLimit = 10000000;
@@ -47,6 +51,34 @@ std::u32string foldName(std::string_view name) { return utf8::lower(utf8::decode
     if (error.message.empty()) error.message = defaultMessage(error.code);
     throw std::move(error);
 }
+
+// The bytes of the values one step of an evaluation holds, counted in
+// tHeldBytes while it holds them; past kMaxHeldBytes error 2 at `pos`.
+class Held {
+public:
+    Held() = default;
+    ~Held() { tHeldBytes -= bytes_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    void add(std::size_t bytes, std::size_t pos) {
+        tHeldBytes += bytes;
+        bytes_ += bytes;
+        try {
+            checkHeldSize(tHeldBytes);
+        } catch (CalcError& e) {
+            raise(std::move(e), pos);
+        }
+    }
+    void remove(std::size_t bytes) {
+        bytes = std::min(bytes, bytes_);
+        tHeldBytes -= bytes;
+        bytes_ -= bytes;
+    }
+
+private:
+    std::size_t bytes_ = 0;
+};
 
 class Evaluator {
 public:
@@ -117,14 +149,18 @@ private:
     // a & b & c: the texts joined in one buffer, each checked against the size
     // limit before it is added.
     Value evalConcat(const Node& node) {
+        Held held;
         std::string out = eval(*node.children[0]).toText();
+        held.add(out.size(), node.pos);
         for (std::size_t i = 1; i < node.children.size(); ++i) {
             const std::string right = eval(*node.children[i]).toText();
+            const std::size_t at = node.opPositions[i - 1];
             try {
                 checkValueSize(addSizes(out.size(), right.size()));
             } catch (CalcError& e) {
-                raise(std::move(e), node.opPositions[i - 1]);
+                raise(std::move(e), at);
             }
+            held.add(right.size(), at);
             out += right;
         }
         return Value::text(std::move(out));
@@ -164,15 +200,20 @@ private:
         return acc;
     }
 
-    std::vector<Value> evalAll(const Node& node) {
+    // The arguments, held until the function has run.
+    std::vector<Value> evalAll(const Node& node, Held& held) {
         std::vector<Value> args;
         args.reserve(node.children.size());
-        for (const auto& child : node.children) args.push_back(eval(*child));
+        for (const auto& child : node.children) {
+            args.push_back(eval(*child));
+            held.add(args.back().size(), child->pos);
+        }
         return args;
     }
 
     Value evalExternal(const Node& node) {
-        const std::vector<Value> args = evalAll(node);
+        Held held;
+        const std::vector<Value> args = evalAll(node, held);
         Result r = context_.callExternal(node.external, args);
         if (!r) raise(std::move(r.error()), node.pos);
         return std::move(r.value());
@@ -186,19 +227,21 @@ private:
     };
 
     // A binding of Let or While's initial list: $ and $$ names set the
-    // context's variables, plain names become local.
-    void bind(const Binding& b) {
+    // context's variables, plain names become local (and held).
+    void bind(const Binding& b, Held& held) {
         Value v = eval(*b.value);
         if (!b.name.empty() && b.name.front() == '$') {
             context_.setVariable(b.name, v);
         } else {
+            held.add(v.size(), b.pos);
             locals_.emplace_back(foldName(b.name), std::move(v));
         }
     }
 
     Value evalLet(const Node& node) {
+        Held held;
         LocalsFrame frame{locals_, locals_.size()};
-        for (const Binding& b : node.bindings) bind(b);
+        for (const Binding& b : node.bindings) bind(b, held);
         return eval(*node.children[0]);
     }
 
@@ -206,8 +249,9 @@ private:
     // condition holds; a plain name it sets replaces the While's own one of
     // that name. More rounds than the iteration limit give "?".
     Value evalWhile(const Node& node) {
+        Held held;
         LocalsFrame frame{locals_, locals_.size()};
-        for (const Binding& b : node.bindings) bind(b);
+        for (const Binding& b : node.bindings) bind(b, held);
         long long rounds = 0;
         while (eval(*node.children[0]).truth()) {
             if (++rounds > maxIterations_) {
@@ -225,8 +269,11 @@ private:
                 auto it = std::find_if(locals_.begin() + static_cast<std::ptrdiff_t>(frame.size), locals_.end(),
                                        [&](const auto& local) { return local.first == key; });
                 if (it != locals_.end()) {
+                    held.remove(it->second.size());
+                    held.add(v.size(), b.pos);
                     it->second = std::move(v);
                 } else {
+                    held.add(v.size(), b.pos);
                     locals_.emplace_back(key, std::move(v));
                 }
             }
@@ -276,7 +323,8 @@ private:
         const auto& args = node.children;
         switch (builtin.special) {
             case Special::None: {
-                const std::vector<Value> values = evalAll(node);
+                Held held;
+                const std::vector<Value> values = evalAll(node, held);
                 return call(node, values);
             }
             case Special::SetPrecision: {
@@ -324,13 +372,21 @@ private:
                 }
             }
             case Special::Evaluate: {
-                const Value text = eval(*args[0]);
+                std::string text = eval(*args[0]).toText();
                 try {
-                    const std::u32string source = utf8::decode(text.toText());
-                    auto tree = parse(source, context_, termsLeft());
-                    if (!tree) throw tree.error();
-                    const TermsInUse held(tree.value().terms);
-                    return eval(*tree.value().root);
+                    // Only the tree stays while it runs: its terms and the
+                    // bytes of its names and constants are held.
+                    Parsed tree;
+                    {
+                        auto parsed = parse(utf8::decode(text), context_, termsLeft());
+                        if (!parsed) throw parsed.error();
+                        tree = std::move(parsed.value());
+                        std::string().swap(text);
+                    }
+                    const TermsInUse terms(tree.terms);
+                    Held held;
+                    held.add(tree.bytes, node.pos);
+                    return eval(*tree.root);
                 } catch (const CalcError& e) {
                     swallowed_ = e;
                     return Value::text("?");
@@ -350,13 +406,18 @@ private:
                 return Value::number(std::int64_t{code});
             }
             case Special::Lists: {
+                Held held;
                 std::vector<Value> values;
-                values.push_back(eval(*args[0]));
+                auto take = [&](const Node& arg) {
+                    values.push_back(eval(arg));
+                    held.add(values.back().size(), arg.pos);
+                };
+                take(*args[0]);
                 for (std::size_t i = 1; i < args.size(); ++i) {
                     if (args[i]->kind == NodeKind::List) {
-                        for (const auto& item : args[i]->children) values.push_back(eval(*item));
+                        for (const auto& item : args[i]->children) take(*item);
                     } else {
-                        values.push_back(eval(*args[i]));
+                        take(*args[i]);
                     }
                 }
                 return call(node, values);
@@ -379,7 +440,9 @@ Result evaluateSource(std::u32string_view source, Context& context) {
     try {
         auto tree = parse(source, context, termsLeft());
         if (!tree) return tree.error();
-        const TermsInUse held(tree.value().terms);
+        const TermsInUse terms(tree.value().terms);
+        Held held;
+        held.add(tree.value().bytes, 0);
         Evaluator evaluator(context);
         return evaluator.eval(*tree.value().root);
     } catch (CalcError& e) {

@@ -13,6 +13,12 @@ void checkValueSize(std::size_t bytes) {
                         " MiB, the most a value may hold");
 }
 
+void checkHeldSize(std::size_t bytes) {
+    if (bytes <= kMaxHeldBytes) return;
+    throw CalcError(err::Memory, "Memory error: the values the calculation holds at once would take more than " +
+                                     std::to_string(kMaxHeldBytes >> 20) + " MiB");
+}
+
 void checkItemCount(std::size_t items, std::string_view what) {
     if (items <= kMaxItems) return;
     throw CalcError(err::Memory, "Memory error: more than " + std::to_string(kMaxItems) + " " + std::string(what) +

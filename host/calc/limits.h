@@ -26,6 +26,17 @@ namespace calc {
 // The most bytes one value holds.
 inline constexpr std::size_t kMaxValueBytes = std::size_t{64} << 20;
 
+// The most bytes of values one calculation holds at once: the arguments
+// evaluated for a function that has not run yet, the names of Let and
+// While, the text `&` is joining and the constants of its tree, counted on
+// the calculation's thread together with the calculations Evaluate and
+// plug-ins run inside it. Sixteen values of the limit; more is error 2. So a
+// calculation that copies one large value over and over (a List of the same
+// variable, a Let nested in a Let, Evaluate of a text that evaluates itself)
+// stops there too. Variables ($ and $$) belong to the host, not to one
+// calculation, and are not counted.
+inline constexpr std::size_t kMaxHeldBytes = 16 * kMaxValueBytes;
+
 // The most terms (names, constants, operators, brackets and separators) a
 // calculation holds, counted together with the calculations Evaluate runs
 // inside it while they run: more is error 1200. A term's tree takes some
@@ -47,6 +58,9 @@ constexpr std::size_t addSizes(std::size_t a, std::size_t b) {
 // Throws error 2 (no position: the evaluator gives it the function's or
 // operator's) for a value that would hold more than kMaxValueBytes.
 void checkValueSize(std::size_t bytes);
+// Throws error 2 when the values held at once would take more than
+// kMaxHeldBytes.
+void checkHeldSize(std::size_t bytes);
 // Throws error 2 for a list or document of more than kMaxItems items;
 // `what` names them ("values", "JSON elements").
 void checkItemCount(std::size_t items, std::string_view what);

@@ -548,8 +548,10 @@ Outcome<Parsed> parse(std::u32string_view text, Context& context, std::size_t ma
     if (!tokens) return tokens.error();
     try {
         const std::size_t terms = tokens.value().size() - 1;  // without the end
+        std::size_t bytes = 0;
+        for (const Token& token : tokens.value()) bytes += token.text.size();
         Parser parser(text, std::move(tokens.value()), context);
-        return Parsed{parser.parseAll(), terms};
+        return Parsed{parser.parseAll(), terms, bytes};
     } catch (CalcError& e) {
         return std::move(e);
     }

@@ -17,10 +17,12 @@ namespace calc {
 inline constexpr int kMaxNesting = 200;
 
 // A calculation's tree and the terms (tokens) it was read from: every node
-// stands for at least one, so they bound the tree's size.
+// stands for at least one, so they bound the tree's size; the names and
+// constants it holds take at most `bytes`.
 struct Parsed {
     NodePtr root;
     std::size_t terms = 0;
+    std::size_t bytes = 0;
 };
 
 // Parses the text (code points). The context is asked about plug-in functions

@@ -132,6 +132,9 @@ public:
 
     Type type() const { return type_; }
     bool isEmpty() const;
+    // Bytes of text and file the value holds: a text's UTF-8, a container's
+    // name and file; 0 for the other types.
+    std::size_t size() const { return text_.size() + bytes_.size(); }
 
     // The text form (GetAsText); a text value that is going away gives up its
     // characters instead of copying them.

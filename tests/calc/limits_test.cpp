@@ -47,6 +47,10 @@ TEST_F(Limits, ValuesStopAtTheSizeLimitWhereverTheyGrow) {
                          {"LeftValues ( $$full ; 1 )", "error 2 at 0"},
                          {"JSONSetElement ( \"{}\" ; [ \"a\" ; $$half ; JSONString ] ; [ \"b\" ; $$half ; JSONString ] )",
                           "error 2 at 0"},
+                         // Sixteen values of the limit held at once, and one more.
+                         {"Length ( List ( $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; "
+                          "$$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ) )",
+                          "error 2 at 151"},
                          // Evaluate, EvaluationError and IsValid see the error as any other.
                          {"Evaluate ( \"$$full & 1\" )", "?"},
                          {"EvaluationError ( Evaluate ( \"$$full & 1\" ) ) & EvaluationError ( $$full & 1 )", "22"},
