@@ -226,12 +226,22 @@ private:
         ~LocalsFrame() { locals.resize(size); }
     };
 
+    // A $ or $$ binding; the host's refusal (variables past their limit) is
+    // placed at the binding.
+    void setVariable(const Binding& b, const Value& v) {
+        try {
+            context_.setVariable(b.name, v);
+        } catch (CalcError& e) {
+            raise(std::move(e), b.pos);
+        }
+    }
+
     // A binding of Let or While's initial list: $ and $$ names set the
     // context's variables, plain names become local (and held).
     void bind(const Binding& b, Held& held) {
         Value v = eval(*b.value);
         if (!b.name.empty() && b.name.front() == '$') {
-            context_.setVariable(b.name, v);
+            setVariable(b, v);
         } else {
             held.add(v.size(), b.pos);
             locals_.emplace_back(foldName(b.name), std::move(v));
@@ -262,7 +272,7 @@ private:
             for (const Binding& b : node.logic) {
                 Value v = eval(*b.value);
                 if (!b.name.empty() && b.name.front() == '$') {
-                    context_.setVariable(b.name, v);
+                    setVariable(b, v);
                     continue;
                 }
                 const std::u32string key = foldName(b.name);

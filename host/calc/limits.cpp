@@ -19,6 +19,12 @@ void checkHeldSize(std::size_t bytes) {
                                      std::to_string(kMaxHeldBytes >> 20) + " MiB");
 }
 
+void checkVariableSize(std::size_t bytes) {
+    if (bytes <= kMaxVariableBytes) return;
+    throw CalcError(err::Memory, "Memory error: the variables would take more than " +
+                                     std::to_string(kMaxVariableBytes >> 20) + " MiB");
+}
+
 void checkItemCount(std::size_t items, std::string_view what) {
     if (items <= kMaxItems) return;
     throw CalcError(err::Memory, "Memory error: more than " + std::to_string(kMaxItems) + " " + std::string(what) +

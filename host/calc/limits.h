@@ -37,6 +37,13 @@ inline constexpr std::size_t kMaxValueBytes = std::size_t{64} << 20;
 // calculation, and are not counted.
 inline constexpr std::size_t kMaxHeldBytes = 16 * kMaxValueBytes;
 
+// The most bytes a host's variables ($ and $$ of every running script) hold
+// together: the same as a calculation's values. A variable that would pass
+// it is refused with error 2 and the variables stay as they were. (A
+// calculation makes variables of any name through Evaluate, so their count
+// alone bounds nothing.)
+inline constexpr std::size_t kMaxVariableBytes = kMaxHeldBytes;
+
 // The most terms (names, constants, operators, brackets and separators) a
 // calculation holds, counted together with the calculations Evaluate runs
 // inside it while they run: more is error 1200. A term's tree takes some
@@ -61,6 +68,8 @@ void checkValueSize(std::size_t bytes);
 // Throws error 2 when the values held at once would take more than
 // kMaxHeldBytes.
 void checkHeldSize(std::size_t bytes);
+// Throws error 2 when the variables would take more than kMaxVariableBytes.
+void checkVariableSize(std::size_t bytes);
 // Throws error 2 for a list or document of more than kMaxItems items;
 // `what` names them ("values", "JSON elements").
 void checkItemCount(std::size_t items, std::string_view what);
