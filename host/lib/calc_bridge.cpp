@@ -137,8 +137,7 @@ calc::Value calc_value(const Value &value) {
         const StyledText styled = as_text(value);
         const std::u16string &name = styled.chars();
         const Stream *best = container->reference.empty() ? best_stream(container->streams) : nullptr;
-        calc::checkValueSize(calc::utf8::encodedSize(name));
-        calc::checkValueSize(best ? best->bytes.size() : 0);
+        calc::checkValueSize(calc::addSizes(calc::utf8::encodedSize(name), best ? best->bytes.size() : 0));
         return calc::Value::container(calc::utf8::fromUtf16(name), best ? best->bytes : std::vector<std::uint8_t>{});
     }
     default: {

@@ -275,8 +275,9 @@ TEST_F(CalcBridge, ValuesPastTheCalculationsSizeLimitAreRefused) {
     EXPECT_EQ(result.error().code, calc::err::Memory);
     EXPECT_NE(result.error().message.find("Euros"), std::string::npos) << result.error().message;
 
+    // A container's name and file count together: one byte too many.
     fmhost::ContainerValue container;
-    container.streams.push_back({0x46494C45u /* FILE */, std::vector<std::uint8_t>(calc::kMaxValueBytes + 1)});
+    container.streams.push_back({0x46494C45u /* FILE */, std::vector<std::uint8_t>(calc::kMaxValueBytes - 6)});
     container.streams.push_back(fmhost::file_name_stream(u"big.bin"));
     try {
         fmhost::calc_value(fmhost::Value{FMX_DT_BINARY, container});
@@ -285,7 +286,7 @@ TEST_F(CalcBridge, ValuesPastTheCalculationsSizeLimitAreRefused) {
         EXPECT_EQ(e.code, calc::err::Memory);
     }
     container.streams[0].bytes.pop_back();
-    EXPECT_EQ(fmhost::calc_value(fmhost::Value{FMX_DT_BINARY, container}).bytes().size(), calc::kMaxValueBytes);
+    EXPECT_EQ(fmhost::calc_value(fmhost::Value{FMX_DT_BINARY, container}).size(), calc::kMaxValueBytes);
 }
 
 } // namespace
