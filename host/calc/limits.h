@@ -1,9 +1,10 @@
 // The calculation engine's bounds on memory, so that one calculation cannot
-// take the host's: how large a value may grow, how many terms a calculation
-// may hold, and how many items the functions that hold a list or a JSON
-// document item by item may take.
+// take the host's: how large a value may grow, how much a calculation and
+// the host's variables hold at once, how many terms a calculation may hold,
+// and how many items the functions that hold a list or a JSON document item
+// by item may take.
 //
-// A value is a text (its UTF-8 bytes) or a container (its file's bytes). The
+// A value's size is a text's UTF-8 bytes, a container's name and file. The
 // limit is checked where a value grows, before the memory for it is taken:
 // `&`, Substitute, Replace, Quote, List, the value-list and JSON functions,
 // the encodings, the case and trim functions, Evaluate's text, and values
