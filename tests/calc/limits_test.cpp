@@ -47,9 +47,11 @@ TEST_F(Limits, ValuesStopAtTheSizeLimitWhereverTheyGrow) {
                          {"LeftValues ( $$full ; 1 )", "error 2 at 0"},
                          {"JSONSetElement ( \"{}\" ; [ \"a\" ; $$half ; JSONString ] ; [ \"b\" ; $$half ; JSONString ] )",
                           "error 2 at 0"},
-                         // Sixteen values of the limit held at once, and one more.
+                         // Arguments held at once: sixteen values of the limit and the
+                         // calculation's own names pass what a calculation holds, at the
+                         // sixteenth argument (List itself would refuse its result at 9).
                          {"Length ( List ( $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; "
-                          "$$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ) )",
+                          "$$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ; $$full ) )",
                           "error 2 at 151"},
                          // Evaluate, EvaluationError and IsValid see the error as any other.
                          {"Evaluate ( \"$$full & 1\" )", "?"},
