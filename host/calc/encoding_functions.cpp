@@ -106,7 +106,7 @@ Value base64Decode(const std::vector<Value>& a, const CallSite&) {
         }
     }
     const std::string name = a.size() > 1 ? a[1].toText() : std::string();
-    if (name.empty()) return fnutil::text(utf8::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    if (name.empty()) return fnutil::text(utf8::decode(std::string(bytes.begin(), bytes.end())));
     if (bytes.empty()) return Value::empty(Type::Container);
     return Value::container(name, std::move(bytes));
 }
