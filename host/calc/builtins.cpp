@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "calc/utf8.h"
 #include "lib/decimal_math.h"
 
 namespace calc {
@@ -215,6 +216,11 @@ Value arithmetic(char op, const Value& left, const Value& right, std::int32_t pr
         case '^': return Value::checked(fmhost::decimal_math::power(l, r, precision));
         default: return unknown();
     }
+}
+
+Value text(std::u32string_view chars) {
+    checkValueSize(utf8::encodedSize(chars));
+    return Value::text(utf8::encode(chars));
 }
 
 }  // namespace fnutil

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/context.h"
+#include "calc/limits.h"
 #include "calc/value.h"
 
 namespace calc {
@@ -183,6 +185,8 @@ long long integer(const Value& v);
 // The arithmetic of the operators + - * / ^ on two values; division and
 // fractional powers keep `precision` digits after the point.
 Value arithmetic(char op, const Value& left, const Value& right, std::int32_t precision);
+// The text of these characters; error 2 when it would pass the size limit.
+Value text(std::u32string_view chars);
 }  // namespace fnutil
 
 }  // namespace calc

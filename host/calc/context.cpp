@@ -133,6 +133,7 @@ Result Context::callExternal(const ExternalFunction& function, const std::vector
 const char* defaultMessage(int code) {
     switch (code) {
         case 0: return "No error";
+        case err::Memory: return "Memory error";
         case err::FileMissing: return "File is missing";
         case err::FieldMissing: return "Field is missing";
         case err::Generic: return "Generic calculation error";

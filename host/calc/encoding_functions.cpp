@@ -37,8 +37,13 @@ int base64Digit(char32_t c) {
 // GetAsURLEncoded ( text ): the UTF-8 bytes of the text, each written as %HH
 // except letters, digits and - _ . ~.
 Value getAsURLEncoded(const std::vector<Value>& a, const CallSite&) {
+    const std::string text = a[0].toText();
+    std::size_t size = 0;
+    for (const char byte : text) size = addSizes(size, unreserved(static_cast<unsigned char>(byte)) ? 1 : 3);
+    checkValueSize(size);
     std::string out;
-    for (const char byte : a[0].toText()) {
+    out.reserve(size);
+    for (const char byte : text) {
         const auto c = static_cast<unsigned char>(byte);
         if (unreserved(c)) {
             out.push_back(static_cast<char>(c));
@@ -55,7 +60,11 @@ Value getAsURLEncoded(const std::vector<Value>& a, const CallSite&) {
 // Base64, in lines of 76 characters separated by CR LF.
 Value base64Encode(const std::vector<Value>& a, const CallSite&) {
     const std::vector<std::uint8_t> bytes = bytesOf(a[0]);
+    const std::size_t digits = addSizes(bytes.size(), 2) / 3 * 4;
+    const std::size_t size = digits == 0 ? 0 : addSizes(digits, (digits - 1) / kBase64Line * 2);
+    checkValueSize(size);
     std::string out;
+    out.reserve(size);
     std::size_t lineLength = 0;
     auto put = [&](char c) {
         if (lineLength == kBase64Line) {
@@ -97,7 +106,7 @@ Value base64Decode(const std::vector<Value>& a, const CallSite&) {
         }
     }
     const std::string name = a.size() > 1 ? a[1].toText() : std::string();
-    if (name.empty()) return Value::text(utf8::encode(utf8::decode(std::string(bytes.begin(), bytes.end()))));
+    if (name.empty()) return fnutil::text(utf8::decode(std::string(bytes.begin(), bytes.end())));
     if (bytes.empty()) return Value::empty(Type::Container);
     return Value::container(name, std::move(bytes));
 }

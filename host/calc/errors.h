@@ -3,9 +3,11 @@
 // Codes are FileMaker's own, so that a plug-in that asks the host to evaluate
 // a calculation sees the numbers FileMaker would report:
 //
+//   2    Memory error (a value would pass the size limit of limits.h)
 //   100  File is missing (also: the table of a Table::Field reference is unknown)
 //   102  Field is missing
-//   1200 Generic calculation error (also: nesting too deep, evaluation too deep)
+//   1200 Generic calculation error (also: nesting too deep, evaluation too deep,
+//        a calculation of too many terms)
 //   1201 Too few parameters in the function
 //   1202 Too many parameters in the function
 //   1203 Unexpected end of calculation
@@ -33,6 +35,7 @@
 namespace calc {
 
 namespace err {
+inline constexpr int Memory = 2;
 inline constexpr int FileMissing = 100;
 inline constexpr int FieldMissing = 102;
 inline constexpr int Generic = 1200;

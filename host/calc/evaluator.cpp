@@ -5,6 +5,7 @@
 
 #include "calc/ast.h"
 #include "calc/builtins.h"
+#include "calc/limits.h"
 #include "calc/parser.h"
 #include "calc/utf8.h"
 
@@ -17,6 +18,28 @@ namespace {
 constexpr int kMaxEvalDepth = 400;
 thread_local int tEvalDepth = 0;
 
+// Terms of the trees in use on this thread: a calculation and those that
+// Evaluate or a re-entrant evaluation run inside it hold kMaxTerms together.
+thread_local std::size_t tTermsInUse = 0;
+
+// Counts a tree's terms as in use while it lives.
+class TermsInUse {
+public:
+    explicit TermsInUse(std::size_t terms) : terms_(terms) { tTermsInUse += terms; }
+    ~TermsInUse() { tTermsInUse -= terms_; }
+    TermsInUse(const TermsInUse&) = delete;
+    TermsInUse& operator=(const TermsInUse&) = delete;
+
+private:
+    std::size_t terms_;
+};
+
+std::size_t termsLeft() { return tTermsInUse < kMaxTerms ? kMaxTerms - tTermsInUse : 0; }
+
+// Bytes of the values the evaluations on this thread hold at once (see
+// kMaxHeldBytes).
+thread_local std::size_t tHeldBytes = 0;
+
 // Rounds of While before it gives up, and the most SetRecursion allows.
 constexpr long long kDefaultIterationLimit = 50000;
 constexpr long long kMaxIterationLimit = 10000000;
@@ -28,6 +51,34 @@ std::u32string foldName(std::string_view name) { return utf8::lower(utf8::decode
     if (error.message.empty()) error.message = defaultMessage(error.code);
     throw std::move(error);
 }
+
+// The bytes of the values one step of an evaluation holds, counted in
+// tHeldBytes while it holds them; past kMaxHeldBytes error 2 at `pos`.
+class Held {
+public:
+    Held() = default;
+    ~Held() { tHeldBytes -= bytes_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    void add(std::size_t bytes, std::size_t pos) {
+        tHeldBytes += bytes;
+        bytes_ += bytes;
+        try {
+            checkHeldSize(tHeldBytes);
+        } catch (CalcError& e) {
+            raise(std::move(e), pos);
+        }
+    }
+    void remove(std::size_t bytes) {
+        bytes = std::min(bytes, bytes_);
+        tHeldBytes -= bytes;
+        bytes_ -= bytes;
+    }
+
+private:
+    std::size_t bytes_ = 0;
+};
 
 class Evaluator {
 public:
@@ -95,7 +146,28 @@ private:
         }
     }
 
+    // a & b & c: the texts joined in one buffer, each checked against the size
+    // limit before it is added.
+    Value evalConcat(const Node& node) {
+        Held held;
+        std::string out = eval(*node.children[0]).toText();
+        held.add(out.size(), node.pos);
+        for (std::size_t i = 1; i < node.children.size(); ++i) {
+            const std::string right = eval(*node.children[i]).toText();
+            const std::size_t at = node.opPositions[i - 1];
+            try {
+                checkValueSize(addSizes(out.size(), right.size()));
+            } catch (CalcError& e) {
+                raise(std::move(e), at);
+            }
+            held.add(right.size(), at);
+            out += right;
+        }
+        return Value::text(std::move(out));
+    }
+
     Value evalChain(const Node& node) {
+        if (node.ops.front() == Op::Concat) return evalConcat(node);
         Value acc = eval(*node.children[0]);
         for (std::size_t i = 0; i < node.ops.size(); ++i) {
             const Op op = node.ops[i];
@@ -110,7 +182,7 @@ private:
                     acc = Value::boolean(eval(rightNode).truth());
                     break;
                 case Op::Xor: acc = Value::boolean(acc.truth() != eval(rightNode).truth()); break;
-                case Op::Concat: acc = Value::text(acc.toText() + eval(rightNode).toText()); break;
+                case Op::Concat: break;  // evalConcat
                 case Op::Eq: acc = Value::boolean(compare(acc, eval(rightNode)) == 0); break;
                 case Op::Ne: acc = Value::boolean(compare(acc, eval(rightNode)) != 0); break;
                 case Op::Lt: acc = Value::boolean(compare(acc, eval(rightNode)) < 0); break;
@@ -128,15 +200,20 @@ private:
         return acc;
     }
 
-    std::vector<Value> evalAll(const Node& node) {
+    // The arguments, held until the function has run.
+    std::vector<Value> evalAll(const Node& node, Held& held) {
         std::vector<Value> args;
         args.reserve(node.children.size());
-        for (const auto& child : node.children) args.push_back(eval(*child));
+        for (const auto& child : node.children) {
+            args.push_back(eval(*child));
+            held.add(args.back().size(), child->pos);
+        }
         return args;
     }
 
     Value evalExternal(const Node& node) {
-        const std::vector<Value> args = evalAll(node);
+        Held held;
+        const std::vector<Value> args = evalAll(node, held);
         Result r = context_.callExternal(node.external, args);
         if (!r) raise(std::move(r.error()), node.pos);
         return std::move(r.value());
@@ -149,20 +226,32 @@ private:
         ~LocalsFrame() { locals.resize(size); }
     };
 
+    // A $ or $$ binding; the host's refusal (variables past their limit) is
+    // placed at the binding.
+    void setVariable(const Binding& b, const Value& v) {
+        try {
+            context_.setVariable(b.name, v);
+        } catch (CalcError& e) {
+            raise(std::move(e), b.pos);
+        }
+    }
+
     // A binding of Let or While's initial list: $ and $$ names set the
-    // context's variables, plain names become local.
-    void bind(const Binding& b) {
+    // context's variables, plain names become local (and held).
+    void bind(const Binding& b, Held& held) {
         Value v = eval(*b.value);
         if (!b.name.empty() && b.name.front() == '$') {
-            context_.setVariable(b.name, v);
+            setVariable(b, v);
         } else {
+            held.add(v.size(), b.pos);
             locals_.emplace_back(foldName(b.name), std::move(v));
         }
     }
 
     Value evalLet(const Node& node) {
+        Held held;
         LocalsFrame frame{locals_, locals_.size()};
-        for (const Binding& b : node.bindings) bind(b);
+        for (const Binding& b : node.bindings) bind(b, held);
         return eval(*node.children[0]);
     }
 
@@ -170,8 +259,9 @@ private:
     // condition holds; a plain name it sets replaces the While's own one of
     // that name. More rounds than the iteration limit give "?".
     Value evalWhile(const Node& node) {
+        Held held;
         LocalsFrame frame{locals_, locals_.size()};
-        for (const Binding& b : node.bindings) bind(b);
+        for (const Binding& b : node.bindings) bind(b, held);
         long long rounds = 0;
         while (eval(*node.children[0]).truth()) {
             if (++rounds > maxIterations_) {
@@ -182,15 +272,18 @@ private:
             for (const Binding& b : node.logic) {
                 Value v = eval(*b.value);
                 if (!b.name.empty() && b.name.front() == '$') {
-                    context_.setVariable(b.name, v);
+                    setVariable(b, v);
                     continue;
                 }
                 const std::u32string key = foldName(b.name);
                 auto it = std::find_if(locals_.begin() + static_cast<std::ptrdiff_t>(frame.size), locals_.end(),
                                        [&](const auto& local) { return local.first == key; });
                 if (it != locals_.end()) {
+                    held.remove(it->second.size());
+                    held.add(v.size(), b.pos);
                     it->second = std::move(v);
                 } else {
+                    held.add(v.size(), b.pos);
                     locals_.emplace_back(key, std::move(v));
                 }
             }
@@ -212,6 +305,16 @@ private:
 
     CallSite site(const Node& node) { return CallSite{context_, node.pos, precision_}; }
 
+    // A built-in's result; its errors without a place (a value past the size
+    // limit) are placed at its name.
+    Value call(const Node& node, const std::vector<Value>& values) {
+        try {
+            return node.builtin->fn(values, site(node));
+        } catch (CalcError& e) {
+            raise(std::move(e), node.pos);
+        }
+    }
+
     // GetField ( fieldName ): the field named by the text, Table::Field or a
     // field of the current table; "?" when there is none.
     Value evalGetField(const Node& node) {
@@ -230,8 +333,9 @@ private:
         const auto& args = node.children;
         switch (builtin.special) {
             case Special::None: {
-                const std::vector<Value> values = evalAll(node);
-                return builtin.fn(values, site(node));
+                Held held;
+                const std::vector<Value> values = evalAll(node, held);
+                return call(node, values);
             }
             case Special::SetPrecision: {
                 const long long digits = fnutil::integer(eval(*args[1]));
@@ -278,12 +382,21 @@ private:
                 }
             }
             case Special::Evaluate: {
-                const Value text = eval(*args[0]);
+                std::string text = eval(*args[0]).toText();
                 try {
-                    const std::u32string source = utf8::decode(text.toText());
-                    auto tree = parse(source, context_);
-                    if (!tree) throw tree.error();
-                    return eval(*tree.value());
+                    // Only the tree stays while it runs: its terms and the
+                    // bytes of its names and constants are held.
+                    Parsed tree;
+                    {
+                        auto parsed = parse(utf8::decode(text), context_, termsLeft());
+                        if (!parsed) throw parsed.error();
+                        tree = std::move(parsed.value());
+                        std::string().swap(text);
+                    }
+                    const TermsInUse terms(tree.terms);
+                    Held held;
+                    held.add(tree.bytes, node.pos);
+                    return eval(*tree.root);
                 } catch (const CalcError& e) {
                     swallowed_ = e;
                     return Value::text("?");
@@ -303,16 +416,21 @@ private:
                 return Value::number(std::int64_t{code});
             }
             case Special::Lists: {
+                Held held;
                 std::vector<Value> values;
-                values.push_back(eval(*args[0]));
+                auto take = [&](const Node& arg) {
+                    values.push_back(eval(arg));
+                    held.add(values.back().size(), arg.pos);
+                };
+                take(*args[0]);
                 for (std::size_t i = 1; i < args.size(); ++i) {
                     if (args[i]->kind == NodeKind::List) {
-                        for (const auto& item : args[i]->children) values.push_back(eval(*item));
+                        for (const auto& item : args[i]->children) take(*item);
                     } else {
-                        values.push_back(eval(*args[i]));
+                        take(*args[i]);
                     }
                 }
-                return builtin.fn(values, site(node));
+                return call(node, values);
             }
             case Special::Let:
             case Special::While:
@@ -330,15 +448,18 @@ private:
 
 Result evaluateSource(std::u32string_view source, Context& context) {
     try {
-        auto tree = parse(source, context);
+        auto tree = parse(source, context, termsLeft());
         if (!tree) return tree.error();
+        const TermsInUse terms(tree.value().terms);
+        Held held;
+        held.add(tree.value().bytes, 0);
         Evaluator evaluator(context);
-        return evaluator.eval(*tree.value());
+        return evaluator.eval(*tree.value().root);
     } catch (CalcError& e) {
         if (e.message.empty()) e.message = defaultMessage(e.code);
         return std::move(e);
     } catch (const std::bad_alloc&) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     } catch (...) {
         return CalcError(err::Generic, "The calculation failed", 0);
     }
@@ -346,16 +467,22 @@ Result evaluateSource(std::u32string_view source, Context& context) {
 
 }  // namespace
 
+// The calculation's text is a value too: past the size limit it is refused
+// before it is read.
 Result evaluate(std::string_view text, Context& context) {
     try {
+        checkValueSize(text.size());
         return evaluateSource(utf8::decode(text), context);
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     }
 }
 
 Result evaluate(std::u16string_view text, Context& context) {
     try {
+        checkValueSize(utf8::encodedSize(text));
         const std::u32string source = utf8::decode(utf8::fromUtf16(text));
         Result result = evaluateSource(source, context);
         if (!result && result.error().position != kNoPosition) {
@@ -366,18 +493,23 @@ Result evaluate(std::u16string_view text, Context& context) {
             pos = units;
         }
         return result;
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while evaluating the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while evaluating the calculation", 0);
     }
 }
 
 std::optional<CalcError> check(std::string_view text, Context& context) {
     try {
-        auto tree = parse(utf8::decode(text), context);
+        checkValueSize(text.size());
+        auto tree = parse(utf8::decode(text), context, termsLeft());
         if (!tree) return tree.error();
         return std::nullopt;
+    } catch (CalcError& e) {
+        return std::move(e);
     } catch (...) {
-        return CalcError(err::Generic, "Out of memory while checking the calculation", 0);
+        return CalcError(err::Memory, "Memory error: out of memory while checking the calculation", 0);
     }
 }
 

@@ -40,7 +40,9 @@
 //              checked before anything runs; the codes are in errors.h.
 //              Missing fields and tables and failing external functions stop
 //              the calculation with their code when they are evaluated.
-//              Nesting deeper than 200 levels is error 1200.
+//              Nesting deeper than 200 levels is error 1200; so is a
+//              calculation of too many terms, and a value past the size
+//              limit is error 2 (limits.h).
 #ifndef CALC_EVALUATOR_H
 #define CALC_EVALUATOR_H
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/limits.h"
+
 namespace calc::json {
 
 namespace {
@@ -60,6 +62,8 @@ public:
 
     Element root;
     std::string error;
+    // Elements read; the parse stops once there are more than kMaxItems.
+    std::size_t elements = 0;
 
 private:
     bool fail(std::string message) {
@@ -82,7 +86,10 @@ private:
         return &slot;
     }
 
+    bool counted() { return ++elements <= kMaxItems; }
+
     bool add(Element&& value) {
+        if (!counted()) return false;
         place(std::move(value));
         return true;
     }
@@ -96,6 +103,7 @@ private:
 
     bool open(Element::Kind kind) {
         if (open_.size() >= kMaxDepth) return fail("arrays and objects are nested deeper than " + std::to_string(kMaxDepth));
+        if (!counted()) return false;
         Element e;
         e.kind = kind;
         open_.push_back(place(std::move(e)));
@@ -115,12 +123,27 @@ std::string quoted(const std::string& text) {
     return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void writeCompact(const Element& e, std::string& out) {
+// Text being written, refused with error 2 before it passes the size limit.
+struct Output {
+    std::string text;
+
+    Output& operator+=(std::string_view piece) {
+        checkValueSize(addSizes(text.size(), piece.size()));
+        text += piece;
+        return *this;
+    }
+    Output& operator+=(char c) { return *this += std::string_view(&c, 1); }
+};
+
+void writeCompact(const Element& e, Output& out) {
     switch (e.kind) {
         case Element::Kind::Null: out += "null"; break;
         case Element::Kind::Boolean: out += e.boolean ? "true" : "false"; break;
         case Element::Kind::Number: out += e.number.to_string(); break;
-        case Element::Kind::String: out += quoted(e.text); break;
+        case Element::Kind::String:
+            checkValueSize(addSizes(out.text.size(), e.text.size()));
+            out += quoted(e.text);
+            break;
         case Element::Kind::Array:
             out += '[';
             for (std::size_t i = 0; i < e.items.size(); ++i) {
@@ -145,7 +168,7 @@ void writeCompact(const Element& e, std::string& out) {
 // The layout of JSONFormatElements.
 class Formatter {
 public:
-    std::string out;
+    Output out;
 
     void value(const Element& e) {
         switch (e.kind) {
@@ -162,9 +185,9 @@ private:
     static std::string plain(const Element& e) {
         if (e.kind == Element::Kind::Array && e.items.empty()) return "[]";
         if (e.kind == Element::Kind::Object && e.members.empty()) return "{}";
-        std::string text;
+        Output text;
         writeCompact(e, text);
-        return text;
+        return std::move(text.text);
     }
 
     static bool opensLine(const Element& e) {
@@ -186,7 +209,7 @@ private:
 
     void newline() {
         out += '\r';
-        out.append(depth_, '\t');
+        out += std::string(depth_, '\t');
     }
 
     // A container's opening bracket: on a line of its own unless it begins
@@ -203,7 +226,9 @@ private:
         out += bracket;
     }
 
-    bool atLineStart() const { return out.empty() || out.back() == '\t' || out.back() == '\r'; }
+    bool atLineStart() const {
+        return out.text.empty() || out.text.back() == '\t' || out.text.back() == '\r';
+    }
 
     void array(const Element& e) {
         if (!multiline(e)) {
@@ -279,20 +304,35 @@ bool Element::erase(std::string_view key) {
 std::variant<Element, std::string> parse(std::string_view text) {
     Builder builder;
     const bool ok = Json::sax_parse(text, &builder);
+    checkItemCount(builder.elements, "JSON elements");
     if (!ok) return builder.error.empty() ? std::string("the text is no JSON") : builder.error;
     return std::move(builder.root);
 }
 
+std::size_t size(const Element& element) {
+    std::size_t n = 1;
+    for (const Element& item : element.items) n += size(item);
+    for (const auto& member : element.members) n += size(member.second);
+    return n;
+}
+
+std::size_t depth(const Element& element) {
+    std::size_t deepest = 0;
+    for (const Element& item : element.items) deepest = std::max(deepest, depth(item));
+    for (const auto& member : element.members) deepest = std::max(deepest, depth(member.second));
+    return element.isContainer() ? deepest + 1 : 0;
+}
+
 std::string write(const Element& element) {
-    std::string out;
+    Output out;
     writeCompact(element, out);
-    return out;
+    return std::move(out.text);
 }
 
 std::string format(const Element& element) {
     Formatter formatter;
     formatter.value(element);
-    return std::move(formatter.out);
+    return std::move(formatter.out.text);
 }
 
 std::optional<std::vector<Step>> parsePath(std::string_view path, std::string& error) {

@@ -39,13 +39,23 @@ struct Element {
     bool erase(std::string_view key);
 };
 
-// Deepest nesting of arrays and objects read.
+// Deepest nesting of arrays and objects read or made.
 inline constexpr std::size_t kMaxDepth = 512;
 
-// The document, or the parser's message when the text is no JSON.
+// The document, or the parser's message when the text is no JSON. A
+// document of more than kMaxItems elements (limits.h) is error 2, thrown as
+// a CalcError.
 std::variant<Element, std::string> parse(std::string_view text);
 
-// Without any blank: {"a":1,"b":[true,null]}.
+// Elements of the tree, itself included.
+std::size_t size(const Element& element);
+// Arrays and objects nested in the deepest branch: 0 for a plain value, 1
+// for [1, 2].
+std::size_t depth(const Element& element);
+
+// Without any blank: {"a":1,"b":[true,null]}. A text past the size limit is
+// error 2 (limits.h), thrown as a CalcError before it is made; so is one of
+// format's.
 std::string write(const Element& element);
 // One member or item per line, indented with tabs, "key" : value; a nested
 // object or array that is not empty opens on a line of its own, and an

@@ -90,8 +90,13 @@ Element* find(Element& root, const std::vector<Step>& path) {
 }
 
 // The element the steps lead to, made on the way: a missing object or array
-// is created, and so is one in place of a plain value.
-Element& reach(Element& root, const std::vector<Step>& path) {
+// is created, and so is one in place of a plain value. `elements` counts the
+// document's elements, those made here too (error 2 past kMaxItems).
+Element& reach(Element& root, const std::vector<Step>& path, std::size_t& elements) {
+    auto made = [&](std::size_t n) {
+        elements = addSizes(elements, n);
+        checkItemCount(elements, "JSON elements");
+    };
     Element* at = &root;
     for (const Step& step : path) {
         const bool wantsArray = step.kind != Step::Kind::Key;
@@ -101,6 +106,7 @@ Element& reach(Element& root, const std::vector<Step>& path) {
         }
         if (at->kind == Kind::Array) {
             if (step.kind == Step::Kind::Append) {
+                made(1);
                 at->items.emplace_back();
                 at = &at->items.back();
                 continue;
@@ -109,12 +115,17 @@ Element& reach(Element& root, const std::vector<Step>& path) {
                                                                                    : indexOf(step, *at);
             if (!index) throw Failure{"the key \"" + step.key + "\" cannot address an array"};
             if (*index >= 1000000 + at->items.size()) throw Failure{"the index " + std::to_string(*index) + " is too large"};
-            if (*index >= at->items.size()) at->items.resize(*index + 1);
+            if (*index >= at->items.size()) {
+                made(*index + 1 - at->items.size());
+                at->items.resize(*index + 1);
+            }
             at = &at->items[*index];
         } else {
             if (step.kind == Step::Kind::Append || step.kind == Step::Kind::Last)
                 throw Failure{"an object has no last item"};
-            at = &at->memberOrNew(keyOf(step));
+            const std::string key = keyOf(step);
+            if (!at->member(key)) made(1);
+            at = &at->memberOrNew(key);
         }
     }
     return *at;
@@ -184,7 +195,11 @@ Element elementOf(const Value& value, const Value& typeValue) {
 }
 
 Value joinLines(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size = addSizes(size, line.size() + 1);
+    checkValueSize(size == 0 ? 0 : size - 1);
     std::string out;
+    out.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += '\r';
         out += lines[i];
@@ -225,10 +240,16 @@ Value jsonGetElementType(const std::vector<Value>& a, const CallSite&) {
 Value jsonSetElement(const std::vector<Value>& a, const CallSite&) {
     return guarded([&] {
         Element root = document(a[0]);
+        std::size_t elements = json::size(root);
         for (std::size_t i = 1; i + 2 < a.size(); i += 3) {
             const std::vector<Step> path = steps(a[i]);
             Element value = elementOf(a[i + 1], a[i + 2]);
-            reach(root, path) = std::move(value);
+            if (path.size() + json::depth(value) > json::kMaxDepth)
+                throw Failure{"arrays and objects would be nested deeper than " + std::to_string(json::kMaxDepth)};
+            Element& slot = reach(root, path, elements);
+            elements = addSizes(elements - json::size(slot), json::size(value));
+            checkItemCount(elements, "JSON elements");
+            slot = std::move(value);
         }
         return Value::text(json::write(root));
     });

@@ -1,5 +1,6 @@
 #include "calc/lexer.h"
 
+#include "calc/limits.h"
 #include "calc/utf8.h"
 
 namespace calc {
@@ -25,7 +26,7 @@ std::string lowerAscii(std::string s) {
 
 }  // namespace
 
-Outcome<std::vector<Token>> tokenize(std::u32string_view s) {
+Outcome<std::vector<Token>> tokenize(std::u32string_view s, std::size_t maxTokens) {
     std::vector<Token> tokens;
     std::size_t i = 0;
     const std::size_t n = s.size();
@@ -33,7 +34,17 @@ Outcome<std::vector<Token>> tokenize(std::u32string_view s) {
         tokens.push_back(Token{kind, utf8::encode(s.substr(i, length)), i, i + length});
         i += length;
     };
+    // Checked before each token: a calculation of more tokens than it may
+    // have is refused when one more is found, having taken no more memory.
+    auto tooLong = [&] {
+        return CalcError(err::Generic,
+                         "The calculation is too long: more than " + std::to_string(kMaxTerms) +
+                             " names, constants and operators" +
+                             (maxTokens < kMaxTerms ? " with the calculations evaluating it" : ""),
+                         tokens[maxTokens].pos);
+    };
     while (i < n) {
+        if (tokens.size() > maxTokens) return tooLong();
         const char32_t c = s[i];
         const char32_t next = i + 1 < n ? s[i + 1] : 0;
         if (isSpace(c)) {
@@ -175,6 +186,7 @@ Outcome<std::vector<Token>> tokenize(std::u32string_view s) {
             default: simple(Tok::Invalid, 1); break;
         }
     }
+    if (tokens.size() > maxTokens) return tooLong();
     tokens.push_back(Token{Tok::End, "", n, n});
     return tokens;
 }

@@ -35,8 +35,9 @@ struct Token {
 };
 
 // Tokens of the text, ending with Tok::End. An unterminated comment or text
-// constant is an error (1205, 1206) at its opening character.
-Outcome<std::vector<Token>> tokenize(std::u32string_view text);
+// constant is an error (1205, 1206) at its opening character; more than
+// maxTokens tokens is error 1200 at the first one too many.
+Outcome<std::vector<Token>> tokenize(std::u32string_view text, std::size_t maxTokens);
 
 // Readable form of a token for messages.
 std::string describe(const Token& token);

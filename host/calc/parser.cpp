@@ -4,6 +4,7 @@
 
 #include "calc/builtins.h"
 #include "calc/lexer.h"
+#include "calc/limits.h"
 #include "calc/utf8.h"
 
 namespace calc {
@@ -542,15 +543,24 @@ private:
 
 }  // namespace
 
-Outcome<NodePtr> parse(std::u32string_view text, Context& context) {
-    auto tokens = tokenize(text);
+Outcome<Parsed> parse(std::u32string_view text, Context& context, std::size_t maxTerms) {
+    auto tokens = tokenize(text, maxTerms);
     if (!tokens) return tokens.error();
     try {
+        const std::size_t terms = tokens.value().size() - 1;  // without the end
+        std::size_t bytes = 0;
+        for (const Token& token : tokens.value()) bytes += token.text.size();
         Parser parser(text, std::move(tokens.value()), context);
-        return parser.parseAll();
+        return Parsed{parser.parseAll(), terms, bytes};
     } catch (CalcError& e) {
         return std::move(e);
     }
+}
+
+Outcome<NodePtr> parse(std::u32string_view text, Context& context) {
+    auto parsed = parse(text, context, kMaxTerms);
+    if (!parsed) return std::move(parsed.error());
+    return std::move(parsed.value().root);
 }
 
 }  // namespace calc

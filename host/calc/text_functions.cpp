@@ -13,7 +13,7 @@ namespace {
 using U32 = std::u32string;
 
 U32 chars(const Value& v) { return utf8::decode(v.toText()); }
-Value text(const U32& s) { return Value::text(utf8::encode(s)); }
+Value text(std::u32string_view s) { return fnutil::text(s); }
 
 // Clamps a character count taken from a number to [0, limit].
 std::size_t clampCount(long long n, std::size_t limit) {
@@ -23,25 +23,40 @@ std::size_t clampCount(long long n, std::size_t limit) {
 
 bool isWordChar(char32_t c) { return utf8::isLetter(c) || utf8::isDigit(c) || c == U'_' || c == U'\''; }
 
-// [start, end) character ranges of the words.
-std::vector<std::pair<std::size_t, std::size_t>> words(const U32& s) {
-    std::vector<std::pair<std::size_t, std::size_t>> out;
+// Calls f(start, end) for each word's [start, end) characters in order until
+// it returns false.
+template <class F>
+void forEachWord(const U32& s, F f) {
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && !isWordChar(s[i])) ++i;
         if (i >= s.size()) break;
         const std::size_t start = i;
         while (i < s.size() && isWordChar(s[i])) ++i;
-        out.emplace_back(start, i);
+        if (!f(start, i)) return;
     }
-    return out;
 }
 
-Value wordRange(const U32& s, const std::vector<std::pair<std::size_t, std::size_t>>& w, std::size_t first,
-                std::size_t count) {
-    if (count == 0 || first >= w.size()) return Value::text("");
-    const std::size_t last = std::min(w.size() - 1, first + count - 1);
-    return text(s.substr(w[first].first, w[last].second - w[first].first));
+std::size_t countWords(const U32& s) {
+    std::size_t n = 0;
+    forEachWord(s, [&](std::size_t, std::size_t) { return ++n, true; });
+    return n;
+}
+
+// The text from the start of word `first` (from 0) to the end of the last
+// of `count` words from there.
+Value wordRange(const U32& s, std::size_t first, std::size_t count) {
+    if (count == 0) return Value::text("");
+    std::size_t k = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    forEachWord(s, [&](std::size_t start, std::size_t end) {
+        if (k == first) from = start;
+        if (k >= first) to = end;
+        return ++k < first + count;
+    });
+    if (k <= first) return Value::text("");
+    return fnutil::text(std::u32string_view(s).substr(from, to - from));
 }
 
 }  // namespace
@@ -49,7 +64,7 @@ Value wordRange(const U32& s, const std::vector<std::pair<std::size_t, std::size
 Value getAsText(const std::vector<Value>& a, const CallSite&) { return Value::text(a[0].toText()); }
 
 Value length(const std::vector<Value>& a, const CallSite&) {
-    return Value::number(static_cast<std::int64_t>(chars(a[0]).size()));
+    return Value::number(static_cast<std::int64_t>(utf8::length(a[0].toText())));
 }
 
 Value left(const std::vector<Value>& a, const CallSite&) {
@@ -102,14 +117,22 @@ Value position(const std::vector<Value>& a, const CallSite&) {
 }
 
 // Substitute ( text ; search1 ; replace1 ; search2 ; replace2 ... ): each pair
-// in turn, case-sensitive, every occurrence.
+// in turn, case-sensitive, every occurrence. Each pass counts what it finds
+// first, so a result past the size limit is refused before it is made.
 Value substitute(const std::vector<Value>& a, const CallSite&) {
     std::string s = a[0].toText();
     for (std::size_t i = 1; i + 1 < a.size(); i += 2) {
         const std::string search = a[i].toText();
         const std::string replacement = a[i + 1].toText();
         if (search.empty()) continue;
+        std::size_t found = 0;
+        for (std::size_t at = s.find(search); at != std::string::npos; at = s.find(search, at + search.size())) ++found;
+        if (found == 0) continue;
+        std::size_t size = s.size() - found * search.size();
+        for (std::size_t k = 0; k < found; ++k) size = addSizes(size, replacement.size());
+        checkValueSize(size);
         std::string out;
+        out.reserve(size);
         std::size_t from = 0;
         for (;;) {
             const std::size_t at = s.find(search, from);
@@ -186,8 +209,14 @@ Value trimAll(const std::vector<Value>& a, const CallSite&) {
 
 // Quote: the text as a text constant that evaluates back to it.
 Value quote(const std::vector<Value>& a, const CallSite&) {
-    std::string out = "\"";
-    for (char c : a[0].toText()) {
+    const std::string text = a[0].toText();
+    std::size_t size = 2;
+    for (char c : text) size = addSizes(size, c == '"' || c == '\\' || c == '\r' ? 2 : 1);
+    checkValueSize(size);
+    std::string out;
+    out.reserve(size);
+    out += '"';
+    for (char c : text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -202,10 +231,19 @@ Value quote(const std::vector<Value>& a, const CallSite&) {
 }
 
 Value list(const std::vector<Value>& a, const CallSite&) {
-    std::string out;
+    std::vector<std::string> texts;
+    texts.reserve(a.size());
+    std::size_t size = 0;
     for (const auto& v : a) {
-        const std::string s = v.toText();
+        std::string s = v.toText();
         if (s.empty()) continue;
+        size = addSizes(size, s.size() + (texts.empty() ? 0 : 1));
+        checkValueSize(size);
+        texts.push_back(std::move(s));
+    }
+    std::string out;
+    out.reserve(size);
+    for (const std::string& s : texts) {
         if (!out.empty()) out += '\r';
         out += s;
     }
@@ -227,36 +265,43 @@ Value exact(const std::vector<Value>& a, const CallSite&) {
 
 Value replace(const std::vector<Value>& a, const CallSite&) {
     const U32 s = chars(a[0]);
+    const U32 with = chars(a[3]);
     long long start = fnutil::integer(a[1]);
     if (start < 1) start = 1;
     const auto from = std::min(static_cast<std::size_t>(start - 1), s.size());
     const std::size_t n = clampCount(fnutil::integer(a[2]), s.size() - from);
-    return text(s.substr(0, from) + chars(a[3]) + s.substr(from + n));
+    const std::u32string_view head = std::u32string_view(s).substr(0, from);
+    const std::u32string_view tail = std::u32string_view(s).substr(from + n);
+    checkValueSize(addSizes(addSizes(utf8::encodedSize(head), utf8::encodedSize(with)), utf8::encodedSize(tail)));
+    std::string out = utf8::encode(head);
+    out += utf8::encode(with);
+    out += utf8::encode(tail);
+    return Value::text(std::move(out));
 }
 
 Value wordCount(const std::vector<Value>& a, const CallSite&) {
-    return Value::number(static_cast<std::int64_t>(words(chars(a[0])).size()));
+    return Value::number(static_cast<std::int64_t>(countWords(chars(a[0]))));
 }
 
 Value leftWords(const std::vector<Value>& a, const CallSite&) {
     const U32 s = chars(a[0]);
-    const auto w = words(s);
-    return wordRange(s, w, 0, clampCount(fnutil::integer(a[1]), w.size()));
+    const long long n = fnutil::integer(a[1]);
+    return wordRange(s, 0, n <= 0 ? 0 : static_cast<std::size_t>(n));
 }
 
 Value rightWords(const std::vector<Value>& a, const CallSite&) {
     const U32 s = chars(a[0]);
-    const auto w = words(s);
-    const std::size_t n = clampCount(fnutil::integer(a[1]), w.size());
-    return wordRange(s, w, w.size() - n, n);
+    const std::size_t total = countWords(s);
+    const std::size_t n = clampCount(fnutil::integer(a[1]), total);
+    return wordRange(s, total - n, n);
 }
 
 Value middleWords(const std::vector<Value>& a, const CallSite&) {
     const U32 s = chars(a[0]);
-    const auto w = words(s);
     long long start = fnutil::integer(a[1]);
     if (start < 1) start = 1;
-    return wordRange(s, w, static_cast<std::size_t>(start - 1), clampCount(fnutil::integer(a[2]), w.size()));
+    const long long n = fnutil::integer(a[2]);
+    return wordRange(s, static_cast<std::size_t>(start - 1), n <= 0 ? 0 : static_cast<std::size_t>(n));
 }
 
 Value filter(const std::vector<Value>& a, const CallSite&) {
@@ -290,6 +335,9 @@ Value charFn(const std::vector<Value>& a, const CallSite&) {
 Value code(const std::vector<Value>& a, const CallSite&) {
     const U32 s = chars(a[0]);
     if (s.empty()) return Value::empty(Type::Number);
+    // Five digits a character after the first: past 81 characters the
+    // number has more digits than a number holds.
+    if (s.size() > static_cast<std::size_t>(kMaxNumberDigits / 5 + 1)) return Value::text("?");
     std::string digits;
     for (auto it = s.rbegin(); it != s.rend(); ++it) {
         std::string group = std::to_string(static_cast<std::uint32_t>(*it));

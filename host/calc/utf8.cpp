@@ -5,18 +5,19 @@
 namespace calc::utf8 {
 
 namespace {
-constexpr char32_t kReplacement = 0xFFFD;
-}
 
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Calls f with each code point of UTF-8 text; every malformed byte is one
+// U+FFFD.
+template <class F>
+void walk(std::string_view text, F f) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         if (b0 < 0x80) {
-            out.push_back(b0);
+            f(b0);
             ++i;
             continue;
         }
@@ -36,13 +37,13 @@ std::u32string decode(std::string_view text) {
             cp = b0 & 0x07;
             minimum = 0x10000;
         } else {
-            out.push_back(kReplacement);
+            f(kReplacement);
             ++i;
             continue;
         }
         if (i + static_cast<std::size_t>(extra) >= n) {
             // Not enough bytes left for the sequence.
-            out.push_back(kReplacement);
+            f(kReplacement);
             ++i;
             continue;
         }
@@ -56,13 +57,21 @@ std::u32string decode(std::string_view text) {
             cp = (cp << 6) | (b & 0x3F);
         }
         if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
+            f(kReplacement);
             ++i;
             continue;
         }
-        out.push_back(cp);
+        f(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    walk(text, [&](char32_t c) { out.push_back(c); });
     return out;
 }
 
@@ -90,6 +99,35 @@ std::string encode(std::u32string_view text) {
     out.reserve(text.size());
     for (char32_t c : text) append(out, c);
     return out;
+}
+
+namespace {
+
+std::size_t sizeOf(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    return c < 0x80 ? 1 : (c < 0x800 ? 2 : (c < 0x10000 ? 3 : 4));
+}
+
+}  // namespace
+
+std::size_t encodedSize(std::u32string_view text) {
+    std::size_t size = 0;
+    for (char32_t c : text) size += sizeOf(c);
+    return size;
+}
+
+std::size_t encodedSize(std::u16string_view text) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            size += 4;
+            ++i;
+        } else {
+            size += sizeOf(c);
+        }
+    }
+    return size;
 }
 
 std::string fromUtf16(std::u16string_view text) {
@@ -123,7 +161,11 @@ std::u16string toUtf16(std::string_view text) {
     return out;
 }
 
-std::size_t length(std::string_view text) { return decode(text).size(); }
+std::size_t length(std::string_view text) {
+    std::size_t n = 0;
+    walk(text, [&](char32_t) { ++n; });
+    return n;
+}
 
 char32_t lower(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;

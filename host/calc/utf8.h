@@ -18,6 +18,11 @@ void append(std::string& out, char32_t c);
 std::string fromUtf16(std::u16string_view text);
 std::u16string toUtf16(std::string_view text);
 
+// Bytes of the UTF-8 text that encode and fromUtf16 write, counted before
+// writing it.
+std::size_t encodedSize(std::u32string_view text);
+std::size_t encodedSize(std::u16string_view text);
+
 // Number of characters (code points) in UTF-8 text.
 std::size_t length(std::string_view text);
 

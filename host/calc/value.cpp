@@ -132,7 +132,12 @@ std::int64_t Value::day() const {
     return day.value_or(number_.is_negative() ? -1 : fmhost::kLastDay + 1);
 }
 
-std::string Value::toText() const {
+std::string Value::toText() && {
+    if (type_ == Type::Text) return std::move(text_);
+    return static_cast<const Value&>(*this).toText();
+}
+
+std::string Value::toText() const& {
     if (empty_) return {};
     switch (type_) {
         case Type::Text:

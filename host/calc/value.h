@@ -132,9 +132,14 @@ public:
 
     Type type() const { return type_; }
     bool isEmpty() const;
+    // Bytes of text and file the value holds: a text's UTF-8, a container's
+    // name and file; 0 for the other types.
+    std::size_t size() const { return text_.size() + bytes_.size(); }
 
-    // The text form (GetAsText).
-    std::string toText() const;
+    // The text form (GetAsText); a text value that is going away gives up its
+    // characters instead of copying them.
+    std::string toText() const&;
+    std::string toText() &&;
     // GetAsNumber; no value for empty values and text without digits.
     std::optional<Decimal> toNumber() const;
     Decimal numberOrZero() const { return toNumber().value_or(Decimal()); }

@@ -10,30 +10,71 @@ namespace calc::fn {
 
 namespace {
 
-using U32 = std::u32string;
-
-U32 chars(const Value& v) { return utf8::decode(v.toText()); }
-
-std::vector<U32> splitValues(const U32& s) {
-    std::vector<U32> values;
+// Calls f with each value of the list (a view into its text) until f
+// returns false.
+template <class F>
+void forEachValue(std::string_view list, F f) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == U'\r') {
-            if (i == s.size() && start == s.size()) break;
-            values.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
+    while (start < list.size()) {
+        std::size_t end = list.find('\r', start);
+        if (end == std::string_view::npos) end = list.size();
+        if (!f(list.substr(start, end - start))) return;
+        start = end + 1;
     }
+}
+
+std::size_t countValues(std::string_view list) {
+    std::size_t n = 0;
+    forEachValue(list, [&](std::string_view) { return ++n, true; });
+    return n;
+}
+
+// The values of a list, for the functions that hold them all: at most
+// kMaxItems of them.
+std::vector<std::string_view> splitValues(std::string_view list) {
+    std::vector<std::string_view> values;
+    forEachValue(list, [&](std::string_view value) {
+        values.push_back(value);
+        checkItemCount(values.size(), "values");
+        return true;
+    });
     return values;
 }
 
-Value joinValues(const std::vector<U32>& values, std::size_t from, std::size_t count) {
-    U32 out;
-    for (std::size_t i = from; i < values.size() && i - from < count; ++i) {
-        out += values[i];
-        out += U'\r';
+// Values `first` (from 0) to first + count - 1 of the list, each ended with a
+// return; sized before it is made.
+Value joinRange(std::string_view list, std::size_t first, std::size_t count) {
+    auto each = [&](auto f) {
+        if (count == 0) return;
+        std::size_t k = 0;
+        forEachValue(list, [&](std::string_view value) {
+            if (k >= first) f(value);
+            return ++k < first + count;
+        });
+    };
+    std::size_t size = 0;
+    each([&](std::string_view value) { size = addSizes(size, value.size() + 1); });
+    checkValueSize(size);
+    std::string out;
+    out.reserve(size);
+    each([&](std::string_view value) {
+        out += value;
+        out += '\r';
+    });
+    return Value::text(std::move(out));
+}
+
+Value joinValues(const std::vector<std::string_view>& values) {
+    std::size_t size = 0;
+    for (std::string_view value : values) size = addSizes(size, value.size() + 1);
+    checkValueSize(size);
+    std::string out;
+    out.reserve(size);
+    for (std::string_view value : values) {
+        out += value;
+        out += '\r';
     }
-    return Value::text(utf8::encode(out));
+    return Value::text(std::move(out));
 }
 
 // Clamps a count taken from a number to [0, limit].
@@ -41,6 +82,8 @@ std::size_t clampCount(long long n, std::size_t limit) {
     if (n <= 0) return 0;
     return std::min(static_cast<std::size_t>(n), limit);
 }
+
+std::string lowered(std::string_view text) { return utf8::encode(utf8::lower(utf8::decode(text))); }
 
 // How SortValues and UniqueValues compare values: as text, number, date,
 // time or timestamp (datatype 1 to 5), as text without regard to case
@@ -57,8 +100,8 @@ public:
 
     // The value as the data type reads it; text for the text type and for a
     // value the type cannot read.
-    Value key(const U32& text) const {
-        const Value v = Value::text(utf8::encode(text));
+    Value key(std::string_view text) const {
+        const Value v = Value::text(std::string(text));
         Value read;
         switch (dataType_ < 0 ? -dataType_ : dataType_) {
             case 2: read = v.asNumber(); break;
@@ -77,8 +120,8 @@ public:
         if (aRead != bRead) return aRead ? 1 : -1;
         if (!aRead || a.type() == Type::Text) {
             if (raw_) {
-                const U32 x = utf8::decode(a.toText());
-                const U32 y = utf8::decode(b.toText());
+                const std::u32string x = utf8::decode(a.toText());
+                const std::u32string y = utf8::decode(b.toText());
                 return x < y ? -1 : (x == y ? 0 : 1);
             }
             return compareText(a.toText(), b.toText());
@@ -99,45 +142,56 @@ private:
 }  // namespace
 
 Value valueCount(const std::vector<Value>& a, const CallSite&) {
-    return Value::number(static_cast<std::int64_t>(splitValues(chars(a[0])).size()));
+    return Value::number(static_cast<std::int64_t>(countValues(a[0].toText())));
 }
 
 Value getValue(const std::vector<Value>& a, const CallSite&) {
-    const auto values = splitValues(chars(a[0]));
+    const std::string list = a[0].toText();
     const long long n = fnutil::integer(a[1]);
-    if (n < 1 || static_cast<unsigned long long>(n) > values.size()) return Value::text("");
-    return Value::text(utf8::encode(values[static_cast<std::size_t>(n - 1)]));
+    if (n < 1) return Value::text("");
+    long long k = 0;
+    std::string_view found;
+    forEachValue(list, [&](std::string_view value) {
+        if (++k < n) return true;
+        found = value;
+        return false;
+    });
+    return Value::text(k == n ? std::string(found) : std::string());
 }
 
 Value leftValues(const std::vector<Value>& a, const CallSite&) {
-    const auto values = splitValues(chars(a[0]));
-    return joinValues(values, 0, clampCount(fnutil::integer(a[1]), values.size()));
+    const std::string list = a[0].toText();
+    return joinRange(list, 0, clampCount(fnutil::integer(a[1]), countValues(list)));
 }
 
 Value rightValues(const std::vector<Value>& a, const CallSite&) {
-    const auto values = splitValues(chars(a[0]));
-    const std::size_t n = clampCount(fnutil::integer(a[1]), values.size());
-    return joinValues(values, values.size() - n, n);
+    const std::string list = a[0].toText();
+    const std::size_t total = countValues(list);
+    const std::size_t n = clampCount(fnutil::integer(a[1]), total);
+    return joinRange(list, total - n, n);
 }
 
 Value middleValues(const std::vector<Value>& a, const CallSite&) {
-    const auto values = splitValues(chars(a[0]));
+    const std::string list = a[0].toText();
+    const std::size_t total = countValues(list);
     const long long start = std::max(fnutil::integer(a[1]), 1LL);
-    if (static_cast<unsigned long long>(start) > values.size()) return Value::text("");
-    return joinValues(values, static_cast<std::size_t>(start - 1), clampCount(fnutil::integer(a[2]), values.size()));
+    if (static_cast<unsigned long long>(start) > total) return Value::text("");
+    return joinRange(list, static_cast<std::size_t>(start - 1), clampCount(fnutil::integer(a[2]), total));
 }
 
 // FilterValues ( textToFilter ; filterValues ): the values of textToFilter
 // that filterValues holds too, letter case aside, in textToFilter's order.
 Value filterValues(const std::vector<Value>& a, const CallSite&) {
-    const auto values = splitValues(chars(a[0]));
-    std::vector<U32> wanted;
-    for (const U32& value : splitValues(chars(a[1]))) wanted.push_back(utf8::lower(value));
-    std::vector<U32> kept;
-    for (const U32& value : values) {
-        if (std::find(wanted.begin(), wanted.end(), utf8::lower(value)) != wanted.end()) kept.push_back(value);
+    const std::string list = a[0].toText();
+    const std::string filter = a[1].toText();
+    std::vector<std::string> wanted;
+    for (std::string_view value : splitValues(filter)) wanted.push_back(lowered(value));
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::string_view> kept;
+    for (std::string_view value : splitValues(list)) {
+        if (std::binary_search(wanted.begin(), wanted.end(), lowered(value))) kept.push_back(value);
     }
-    return joinValues(kept, 0, kept.size());
+    return joinValues(kept);
 }
 
 // SortValues ( values {; datatype ; locale } ): datatype 1 text (the
@@ -146,7 +200,8 @@ Value filterValues(const std::vector<Value>& a, const CallSite&) {
 Value sortValues(const std::vector<Value>& a, const CallSite&) {
     const ValueOrder order(a);
     if (!order.valid()) return Value::text("?");
-    const auto values = splitValues(chars(a[0]));
+    const std::string list = a[0].toText();
+    const auto values = splitValues(list);
     std::vector<std::pair<Value, std::size_t>> keyed;
     keyed.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) keyed.emplace_back(order.key(values[i]), i);
@@ -154,28 +209,36 @@ Value sortValues(const std::vector<Value>& a, const CallSite&) {
         const int c = order.compare(x.first, y.first);
         return order.descending() ? c > 0 : c < 0;
     });
-    std::vector<U32> sorted;
+    std::vector<std::string_view> sorted;
     sorted.reserve(keyed.size());
     for (const auto& entry : keyed) sorted.push_back(values[entry.second]);
-    return joinValues(sorted, 0, sorted.size());
+    return joinValues(sorted);
 }
 
 // UniqueValues ( values {; datatype ; locale } ): each value once, where
-// it first appears; values are alike as SortValues compares them.
+// it first appears; values are alike as SortValues compares them. The
+// values are sorted to find the alike ones, the first of each kept.
 Value uniqueValues(const std::vector<Value>& a, const CallSite&) {
     const ValueOrder order(a);
     if (!order.valid()) return Value::text("?");
-    std::vector<U32> kept;
+    const std::string list = a[0].toText();
+    const auto values = splitValues(list);
     std::vector<Value> keys;
-    for (const U32& value : splitValues(chars(a[0]))) {
-        const Value key = order.key(value);
-        const bool seen =
-            std::any_of(keys.begin(), keys.end(), [&](const Value& other) { return order.compare(key, other) == 0; });
-        if (seen) continue;
-        keys.push_back(key);
-        kept.push_back(value);
+    keys.reserve(values.size());
+    for (std::string_view value : values) keys.push_back(order.key(value));
+    std::vector<std::size_t> byKey(values.size());
+    for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [&](std::size_t x, std::size_t y) { return order.compare(keys[x], keys[y]) < 0; });
+    std::vector<bool> keep(values.size(), false);
+    for (std::size_t i = 0; i < byKey.size(); ++i) {
+        if (i == 0 || order.compare(keys[byKey[i - 1]], keys[byKey[i]]) != 0) keep[byKey[i]] = true;
     }
-    return joinValues(kept, 0, kept.size());
+    std::vector<std::string_view> kept;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (keep[i]) kept.push_back(values[i]);
+    }
+    return joinValues(kept);
 }
 
 }  // namespace calc::fn

@@ -114,6 +114,8 @@ std::int16_t HostCallbacks::trigger(const FMX_Text *fileName, const FMX_Text *sc
         std::lock_guard lock(mutex_);
         triggered_.push_back(std::move(triggered));
         return 0;
+    } catch (const calc::CalcError &e) {
+        return code_of(e.code);  // a parameter past the size limit
     } catch (...) {
         return kUnavailable;
     }

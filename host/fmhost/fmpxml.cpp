@@ -1,5 +1,7 @@
 #include "fmpxml.h"
 
+#include "calc/limits.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -14,8 +16,9 @@ namespace {
 
 // Expat joins a namespace and a local name with this character.
 constexpr char kNamespaceSeparator = '\n';
-// The largest text of one DATA or ERRORCODE element kept in memory.
-constexpr std::size_t kMaxText = 64u << 20;
+// The largest text of one DATA or ERRORCODE element kept in memory: the most
+// a calculation's value holds.
+constexpr std::size_t kMaxText = calc::kMaxValueBytes;
 
 std::string_view local_name(const XML_Char *name) {
     const std::string_view full(name);

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "calc/evaluator.h"
+#include "calc/limits.h"
 #include "calc/utf8.h"
 #include "lib/calc_bridge.h"
 
@@ -60,8 +61,11 @@ void Session::push_script(std::string name, calc::Value parameter) {
 }
 
 void Session::pop_script() {
-    if (frames_.size() > 1)
-        frames_.pop_back();
+    if (frames_.size() <= 1)
+        return;
+    for (const auto &entry : frames_.back().variables)
+        variableBytes_ -= entry.second.size();
+    frames_.pop_back();
 }
 
 calc::Result Session::evaluate(std::string_view text) { return calc::evaluate(text, *this); }
@@ -131,7 +135,12 @@ calc::Value Session::variable(std::string_view name) {
 
 void Session::setVariable(std::string_view name, const calc::Value &value) {
     auto &store = name.substr(0, 2) == "$$" ? globals_ : frames_.back().variables;
-    store[fold(name)] = value;
+    const std::string key = fold(name);
+    const auto it = store.find(key);
+    const std::size_t bytes = variableBytes_ - (it == store.end() ? 0 : it->second.size()) + value.size();
+    calc::checkVariableSize(bytes);
+    store[key] = value;
+    variableBytes_ = bytes;
 }
 
 std::optional<calc::ExternalFunction> Session::findExternal(std::string_view name) { return find_registered(name); }

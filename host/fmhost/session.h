@@ -66,6 +66,8 @@ public:
     calc::Outcome<calc::Type> fieldType(std::string_view file, std::string_view table, std::string_view field) override;
     calc::Result get(calc::GetName name) override;
     calc::Value variable(std::string_view name) override;
+    // Throws error 2 (a calc::CalcError) when the variables would take more
+    // than calc::kMaxVariableBytes; they stay as they were.
     void setVariable(std::string_view name, const calc::Value &value) override;
     std::optional<calc::ExternalFunction> findExternal(std::string_view name) override;
     calc::Result callExternal(const calc::ExternalFunction &function, const std::vector<calc::Value> &args) override;
@@ -81,6 +83,7 @@ private:
     std::string applicationVersion_;
     std::vector<Frame> frames_;
     std::map<std::string, calc::Value> globals_;
+    std::size_t variableBytes_ = 0; // of globals_ and every frame's variables
     int lastError_ = 0;
     std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<Position>> positions_;
 };

@@ -2,6 +2,7 @@
 
 #include "input_file.h"
 
+#include "calc/limits.h"
 #include "calc/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -18,8 +19,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// Containers read from files are held in memory; larger files are refused.
-constexpr std::uintmax_t kMaxContainerFile = 256u << 20;
+// Containers read from files are held in memory; a file larger than a
+// calculation's value may be is refused, and so is such a text.
+constexpr std::uintmax_t kMaxContainerFile = calc::kMaxValueBytes;
 
 [[noreturn]] void fail(const std::string &where, const std::string &what) {
     throw SolutionError(where + ": " + what);
@@ -73,8 +75,11 @@ calc::Value field_value(const Json &value, calc::Type type, const fs::path &base
         return calc::Value::empty(type);
     switch (type) {
     case Type::Text:
-        if (value.is_string())
+        if (value.is_string()) {
+            if (value.get_ref<const std::string &>().size() > calc::kMaxValueBytes)
+                fail(where, "the text is larger than " + std::to_string(calc::kMaxValueBytes >> 20) + " MiB");
             return calc::Value::text(value.get<std::string>());
+        }
         if (value.is_number())
             return calc::Value::text(value.dump());
         break;

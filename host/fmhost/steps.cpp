@@ -85,8 +85,13 @@ StepResult Runner::run_step(const Step &step) {
         break;
     case StepKind::SetVariable:
         calculate(step, result, value);
-        if (result.error == 0)
-            session_.setVariable(step.name, value);
+        if (result.error == 0) {
+            try {
+                session_.setVariable(step.name, value);
+            } catch (const calc::CalcError &e) {
+                fail(result, e.code, e.message);
+            }
+        }
         break;
     case StepKind::GoToRecord:
         go_to_record(step, result);

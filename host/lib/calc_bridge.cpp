@@ -1,5 +1,6 @@
 #include "lib/calc_bridge.h"
 
+#include "calc/limits.h"
 #include "calc/utf8.h"
 
 #include <limits>
@@ -133,14 +134,18 @@ calc::Value calc_value(const Value &value) {
         const auto *container = std::get_if<ContainerValue>(&value.content);
         if (!container || is_empty(value))
             return calc::Value::empty(Type::Container);
-        const std::string name = calc::utf8::fromUtf16(as_text(value).chars());
-        if (!container->reference.empty())
-            return calc::Value::container(name);
-        const Stream *best = best_stream(container->streams);
-        return calc::Value::container(name, best ? best->bytes : std::vector<std::uint8_t>{});
+        const StyledText styled = as_text(value);
+        const std::u16string &name = styled.chars();
+        const Stream *best = container->reference.empty() ? best_stream(container->streams) : nullptr;
+        calc::checkValueSize(calc::addSizes(calc::utf8::encodedSize(name), best ? best->bytes.size() : 0));
+        return calc::Value::container(calc::utf8::fromUtf16(name), best ? best->bytes : std::vector<std::uint8_t>{});
     }
-    default:
-        return calc::Value::text(calc::utf8::fromUtf16(as_text(value).chars()));
+    default: {
+        const StyledText styled = as_text(value);
+        const std::u16string &text = styled.chars();
+        calc::checkValueSize(calc::utf8::encodedSize(text));
+        return calc::Value::text(calc::utf8::fromUtf16(text));
+    }
     }
 }
 
@@ -232,6 +237,9 @@ calc::Result call_registered(const calc::ExternalFunction &function, const std::
         if (code != 0)
             return calc::CalcError(code, "The function " + function.name + " failed with error " + std::to_string(code));
         return calc_value(value_of(*result));
+    } catch (calc::CalcError &e) {
+        e.message += " (the result of " + function.name + ")";
+        return std::move(e);
     } catch (const std::bad_alloc &) {
         return calc::CalcError(calc::err::Generic, "Out of memory while calling " + function.name);
     } catch (const std::exception &e) {

@@ -21,6 +21,9 @@
 
 namespace fmhost {
 
+// A text or container past the calculation's size limit (calc/limits.h) is
+// refused before it is converted: calc_value throws error 2 as a
+// calc::CalcError, and call_registered returns it.
 calc::Value calc_value(const Value &value);
 Value host_value(const calc::Value &value);
 

@@ -36,6 +36,18 @@ done <<'CASES'
 {"colour": "blue"}|unknown key "colour"
 CASES
 
+# A container file or a text larger than a calculation's value may be.
+truncate -s $((64 * 1024 * 1024 + 1)) "$work/big.bin"
+printf '{"tables": {"T": {"fields": {"A": "container"}, "records": [{"A": {"file": "big.bin"}}]}}}\n' >"$work/s.json"
+expect_exit 2 "tables.T.records[0].A: $work/big.bin is larger than 64 MiB" "$fmhost" --no-plugin --solution "$work/s.json" -e 1
+{
+  printf '{"tables": {"T": {"fields": {"A": "text"}, "records": [{"A": "'
+  head -c $((64 * 1024 * 1024 + 1)) /dev/zero | tr '\0' a
+  printf '"}]}}}\n'
+} >"$work/s.json"
+expect_exit 2 "tables.T.records[0].A: the text is larger than 64 MiB" "$fmhost" --no-plugin --solution "$work/s.json" -e 1
+rm -f "$work/big.bin" "$work/s.json"
+
 # Files that cannot be read: a folder, a missing file, one without read
 # permission (which root reads anyway).
 mkdir "$work/folder"
@@ -87,4 +99,29 @@ steps=$(grep -cv '^[[:space:]]*\(#.*\)\?$' "$work/fuzz" || true)
 answers=$(grep -c '^{"step":' "$work/out" | tr -d ' ')
 performed=$(grep -c '"script":"' "$work/out" || true)
 [ "$answers" -eq $((steps + performed)) ] || fail "$steps steps ($performed nested) gave $answers answers"
+# One calculation cannot take the host's memory: a generated line of a
+# million terms is refused at the limit of terms, a text that doubles until
+# it passes the size limit of a value stops there, the seventeenth variable
+# of 64 MiB that Evaluate makes is refused (and so is a Set Variable step
+# until one is emptied), and the next line runs.
+sixty_four_mib='Substitute ( Substitute ( Substitute ( Substitute ( Substitute ( Substitute ( "aaaaaaaaaaaaaaaa" ; "a" ; "aaaaaaaaaaaaaaaa" ) ; "a" ; "aaaaaaaaaaaaaaaa" ) ; "a" ; "aaaaaaaaaaaaaaaa" ) ; "a" ; "aaaaaaaaaaaaaaaa" ) ; "a" ; "aaaaaaaaaaaaaaaa" ) ; "a" ; "aaaa" )'
+{
+  python3 -c "print('1' + '+1' * 999999)"
+  printf 'While ( [ i = 0 ; s = "a" ] ; 1 ; [ i = i + 1 ; s = s & s ] ; i )\n'
+  printf 'While ( [ i = 0 ; t = %s ; e = 0 ] ; i < 17 ; [ i = i + 1 ; e = EvaluationError ( Evaluate ( "Let ( $$v" & i & " = t ; 0 )" ) ) ] ; e )\n' "$sixty_four_mib"
+  printf 'Length ( $$v1 ) & " " & IsEmpty ( $$v17 )\n'
+  printf 'Set Variable [ $$v17 ; Value: $$v1 ]\n'
+  printf 'Set Variable [ $$v1 ; Value: "" ]\n'
+  printf 'Set Variable [ $$v17 ; Value: $$v2 ]\n'
+  printf 'Length ( $$v17 ) & " " & Length ( Substitute ( "x" ; "x" ; "yy" ) ) & " after"\n'
+} >"$work/limits.fmscript"
+"$fmhost" --no-plugin "$work/limits.fmscript" >"$work/out" 2>"$work/err" || fail "the limits script ended with $?: $(cat "$work/err")"
+diff - "$work/out" <<'OUT' || fail "the limits script gave other results"
+error 1200: The calculation is too long: more than 100000 names, constants and operators (at 100000)
+error 2: Memory error: the value would be larger than 64 MiB, the most a value may hold (at 54)
+2
+67108864 1
+error 2: Memory error: the variables would take more than 1024 MiB
+67108864 2 after
+OUT
 echo "fmhost_robust: ok"

@@ -1,6 +1,7 @@
 // Between the calculation engine and the plug-in interface: values both
 // ways, stored file names, and calls of registered functions.
 #include "host_test.h"
+#include "calc/limits.h"
 #include "calc/utf8.h"
 #include "lib/calc_bridge.h"
 
@@ -242,6 +243,50 @@ TEST_F(CalcBridge, RegisteredFunctionErrorsAndLimits) {
     result = fmhost::call_registered(*function, {calc::Value::number(1)}, nullptr);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, calc::err::FunctionNotFound);
+}
+
+// Answers a text of this many euro signs (three UTF-8 bytes each).
+std::size_t euroSigns = 0;
+
+int16_t FMX_CALL euros_function(int16_t, const FMX_ExprEnv *, const FMX_DataVect *, FMX_Data *result) {
+    Err err;
+    set_text(result, std::u16string(euroSigns, u'\u20AC'), FMX_DT_TEXT, &err);
+    return 0;
+}
+
+// A plug-in's value becomes a calculation value only within the
+// calculation's size limit, counted in the engine's UTF-8 bytes: past it the
+// call is error 2, refused before the text is converted.
+TEST_F(CalcBridge, ValuesPastTheCalculationsSizeLimitAreRefused) {
+    Err err;
+    Own<FMX_Text> name = new_text(u"Euros");
+    ASSERT_EQ(FM_ExprEnv_RegisterExternalFunction(new_quad("Test").get(), 8, name.get(), name.get(), 0, 0, 0,
+                                                  &euros_function, &err),
+              0);
+    const auto function = fmhost::find_registered("Euros");
+    ASSERT_TRUE(function);
+    euroSigns = calc::kMaxValueBytes / 3;
+    calc::Result result = fmhost::call_registered(*function, {}, nullptr);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result.value().toText().size(), euroSigns * 3);
+    euroSigns += 1;
+    result = fmhost::call_registered(*function, {}, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, calc::err::Memory);
+    EXPECT_NE(result.error().message.find("Euros"), std::string::npos) << result.error().message;
+
+    // A container's name and file count together: one byte too many.
+    fmhost::ContainerValue container;
+    container.streams.push_back({0x46494C45u /* FILE */, std::vector<std::uint8_t>(calc::kMaxValueBytes - 6)});
+    container.streams.push_back(fmhost::file_name_stream(u"big.bin"));
+    try {
+        fmhost::calc_value(fmhost::Value{FMX_DT_BINARY, container});
+        ADD_FAILURE() << "a container past the limit became a calculation value";
+    } catch (const calc::CalcError &e) {
+        EXPECT_EQ(e.code, calc::err::Memory);
+    }
+    container.streams[0].bytes.pop_back();
+    EXPECT_EQ(fmhost::calc_value(fmhost::Value{FMX_DT_BINARY, container}).size(), calc::kMaxValueBytes);
 }
 
 } // namespace
