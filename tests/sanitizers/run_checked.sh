@@ -61,6 +61,9 @@ if [ -n "$(ls -A "$reports")" ]; then
     echo "==== sanitizer report of process ${report##*.}" >&2
     cat "$report" >&2
   done
+  if [ -z "$vm" ] && grep -q 'Tracer caught signal\|LeakSanitizer has encountered a fatal error\|libjvm\.so' "$reports"/*; then
+    echo "A process had a Java VM in it (no leak checks there, and the VM needs its signal handlers): run the test with --vm" >&2
+  fi
   echo "FAIL: sanitizer reports (the command exited $rc)" >&2
   exit 1
 fi
