@@ -37,11 +37,11 @@ done
 # stay on standard error. To leave a report in the file all the same, UBSan
 # ends a process by abort() (abort_on_error) and AddressSanitizer reports that
 # signal (handle_abort) with the stack, whose __ubsan_handle_* frame names the
-# fault; a failed libstdc++ check (_GLIBCXX_ASSERTIONS) and a VM that crashed
-# end in abort() too. log_path is the same for both, as either may set it
-# last. The other options find more: globals used before their initializer
-# ran, string functions reading past a terminator, a stack frame used after
-# its function returned.
+# fault; a failed libstdc++ check (_GLIBCXX_ASSERTIONS) ends in abort() too.
+# log_path is the same for both, as either may set it last. The other
+# options find more: globals used before their initializer ran, string
+# functions reading past a terminator, a stack frame used after its function
+# returned.
 asan=check_initialization_order=1:strict_init_order=1:strict_string_checks=1:detect_stack_use_after_return=1:handle_abort=1
 [ -z "$vm" ] || asan+=:allow_user_segv_handler=1:detect_leaks=0
 ubsan=print_stacktrace=1:abort_on_error=1
