@@ -251,8 +251,9 @@ Solution default_solution() {
     return solution;
 }
 
-Solution load_solution(const std::string &path) {
-    const std::string text = read_text(path);
+Solution load_solution(const std::string &path) { return parse_solution(read_text(path), path); }
+
+Solution parse_solution(std::string_view text, const std::string &path) {
     Json json;
     try {
         json = Json::parse(text);
