@@ -96,6 +96,19 @@ TEST(RegistryFile, AcceptsVersion5HeaderInUtf16) {
               u"caf\u00E9 \xD83D\xDE00");
 }
 
+TEST(RegistryFile, DeepKeyPathCostsItsLengthOnce) {
+    // 20,000 levels in 40 KB: kept once, not once per level (which takes
+    // minutes and a gigabyte), and every parent opens.
+    std::string path = "HKEY_LOCAL_MACHINE\\Software";
+    for (int i = 0; i < 20000; ++i) path += "\\k";
+    const auto parsed = platform::registry::parse_registry("REGEDIT4\n[" + path + "]\n\"Deep\"=\"yes\"\n");
+    EXPECT_TRUE(parsed.issues.empty());
+    EXPECT_EQ(parsed.registry.string_value(platform::widen(path), u"deep"), u"yes");
+    EXPECT_TRUE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\software\\k\\K"));
+    EXPECT_FALSE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\software\\k\\x"));
+    EXPECT_FALSE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\soft"));
+}
+
 TEST(RegistryFile, WithoutHeaderOrReadableFileTheRegistryIsEmpty) {
     TempDir dir;
     write_all(dir / "noheader.reg", "[HKEY_LOCAL_MACHINE\\Software\\X]\n\"A\"=\"B\"\n");

@@ -80,13 +80,7 @@ std::optional<std::u16string> hive_name(std::u16string_view name) {
     return std::nullopt;
 }
 
-void Registry::add_key(std::u16string_view fullPath) {
-    const auto folded = fold(fullPath);
-    for (auto cut = folded.find(kSeparator); cut != std::u16string::npos;
-         cut = folded.find(kSeparator, cut + 1))
-        keys_.try_emplace(folded.substr(0, cut));
-    keys_.try_emplace(folded);
-}
+void Registry::add_key(std::u16string_view fullPath) { keys_.try_emplace(fold(fullPath)); }
 
 void Registry::set_string(std::u16string_view fullPath, std::u16string_view name,
                           std::u16string value) {
@@ -105,7 +99,13 @@ void Registry::remove_value(std::u16string_view fullPath, std::u16string_view na
 }
 
 bool Registry::has_key(std::u16string_view fullPath) const {
-    return keys_.contains(fold(fullPath));
+    // Parents are not stored (a path of n levels would cost n copies of
+    // itself): a key exists when it was added or a key below it was.
+    std::u16string folded = fold(fullPath);
+    if (keys_.contains(folded)) return true;
+    folded += kSeparator;
+    const auto below = keys_.lower_bound(folded);
+    return below != keys_.end() && below->first.starts_with(folded);
 }
 
 std::optional<std::u16string> Registry::string_value(std::u16string_view fullPath,

@@ -14,7 +14,7 @@ namespace platform::registry {
 
 class Registry {
 public:
-    // Adds a key and every parent key on its path.
+    // Adds a key; every parent key on its path exists with it.
     void add_key(std::u16string_view fullPath);
     // Sets a string value (the key and its parents are added); "" names the
     // key's default value.
