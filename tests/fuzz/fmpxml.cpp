@@ -19,7 +19,7 @@ struct Read {
     std::vector<fmhost::FmpField> fields;
     std::vector<std::vector<std::string>> rows;
     int fieldReports = 0;
-    bool fed = true;
+    bool fed = true; // expat may find a fault while fed in pieces that it finds at the end when fed at once
     bool finished = false;
     bool xmlError = false;
     std::optional<int> errorCode;
@@ -32,8 +32,7 @@ struct Read {
             });
         };
         return same(fields, other.fields) && rows == other.rows && fieldReports == other.fieldReports &&
-               fed == other.fed && finished == other.finished && xmlError == other.xmlError &&
-               errorCode == other.errorCode;
+               finished == other.finished && xmlError == other.xmlError && errorCode == other.errorCode;
     }
 };
 

@@ -16,6 +16,8 @@ mkdir -p "$work"
 find "$corpus" -type f -print | LC_ALL=C sort | paste -sd, - >"$work/inputs"
 [ -s "$work/inputs" ] || { echo "no corpus in $corpus" >&2; exit 1; }
 
-# A time-out per input only catches a hang, never a slow machine.
-exec "$fuzzer" -seed=1 -runs="$runs" -timeout=120 -rss_limit_mb=2048 \
+# A time-out per input only catches a hang, never a slow machine. Values of
+# comparisons are not used for new inputs (-use_cmp=0): some are addresses,
+# which differ from run to run.
+exec "$fuzzer" -seed=1 -runs="$runs" -timeout=120 -rss_limit_mb=2048 -use_cmp=0 \
   -seed_inputs=@"$work/inputs" -artifact_prefix="$work/" -print_final_stats=1 "$@"
