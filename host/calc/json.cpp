@@ -8,6 +8,13 @@
 
 namespace calc::json {
 
+Element::Element() = default;
+Element::Element(const Element&) = default;
+Element::Element(Element&&) noexcept = default;
+Element& Element::operator=(const Element&) = default;
+Element& Element::operator=(Element&&) noexcept = default;
+Element::~Element() = default;
+
 namespace {
 
 using Json = nlohmann::json;

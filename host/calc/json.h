@@ -30,6 +30,15 @@ struct Element {
     std::vector<Element> items;                             // an array's
     std::vector<std::pair<std::string, Element>> members;   // an object's, sorted by key
 
+    // Defined in json.cpp, where Element is complete: `members` holds pairs
+    // of it, which clang's checks refuse to build inside the class.
+    Element();
+    Element(const Element&);
+    Element(Element&&) noexcept;
+    Element& operator=(const Element&);
+    Element& operator=(Element&&) noexcept;
+    ~Element();
+
     bool isContainer() const { return kind == Kind::Array || kind == Kind::Object; }
     // The member of that key, or null.
     Element* member(std::string_view key);

@@ -30,6 +30,9 @@ Outcome<std::vector<Token>> tokenize(std::u32string_view s, std::size_t maxToken
     std::vector<Token> tokens;
     std::size_t i = 0;
     const std::size_t n = s.size();
+    // Where a "${" was found without a "}" after it: no later one has one
+    // either, so the text is searched once, not once per "${".
+    std::size_t unclosedBrace = std::u32string_view::npos;
     auto simple = [&](Tok kind, std::size_t length) {
         tokens.push_back(Token{kind, utf8::encode(s.substr(i, length)), i, i + length});
         i += length;
@@ -117,8 +120,9 @@ Outcome<std::vector<Token>> tokenize(std::u32string_view s, std::size_t maxToken
         }
         if (c == '$' && next == '{') {
             // ${any name}: a field or table name that holds blanks or operators.
-            const std::size_t close = s.find(U'}', i + 2);
+            const std::size_t close = i > unclosedBrace ? std::u32string_view::npos : s.find(U'}', i + 2);
             if (close == std::u32string_view::npos) {
+                unclosedBrace = i;
                 tokens.push_back(Token{Tok::Invalid, "$", i, i + 1});
                 ++i;
                 continue;

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace fmhost {
@@ -42,12 +41,24 @@ std::vector<std::uint8_t> read_file(const fs::path &path, const std::string &whe
     const auto size = fs::file_size(path, ec);
     if (ec)
         fail(where, "cannot read " + path.string() + ": " + ec.message());
-    if (size > kMaxContainerFile)
+    const auto tooLarge = [&] {
         fail(where, path.string() + " is larger than " + std::to_string(kMaxContainerFile >> 20) + " MiB");
+    };
+    if (size > kMaxContainerFile)
+        tooLarge();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail(where, "cannot open " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The size is checked again while reading: files of the kernel's folders
+    // (/proc) give more than their stated size, without end.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    std::vector<char> buffer(1 << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + in.gcount());
+        if (bytes.size() > kMaxContainerFile)
+            tooLarge();
+    }
     if (in.bad())
         fail(where, "cannot read " + path.string());
     return bytes;
@@ -192,6 +203,14 @@ Script read_script(const std::string &name, const Json &json) {
     return script;
 }
 
+// The parser's message without its "[json.exception.parse_error.101] ".
+std::string without_id(const Json::exception &e) {
+    std::string what = e.what();
+    if (const auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        what.erase(0, close + 2);
+    return what;
+}
+
 std::string read_text(const std::string &path) {
     try {
         return read_input_file(path);
@@ -256,16 +275,17 @@ Solution default_solution() {
     return solution;
 }
 
-Solution load_solution(const std::string &path) {
-    const std::string text = read_text(path);
+Solution load_solution(const std::string &path) { return parse_solution(read_text(path), path); }
+
+Solution parse_solution(std::string_view text, const std::string &path) {
     Json json;
     try {
         json = Json::parse(text);
     } catch (const Json::parse_error &e) {
-        std::string what = e.what();
-        if (const auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        throw SolutionError(path + ": " + what + " (byte " + std::to_string(e.byte) + ")");
+        throw SolutionError(path + ": " + without_id(e) + " (byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception &e) {
+        // A number beyond a double's range (1E400) fails in the parser too.
+        throw SolutionError(path + ": " + without_id(e));
     }
     try {
         if (!json.is_object())

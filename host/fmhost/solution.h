@@ -66,5 +66,8 @@ Solution default_solution();
 // place of the fault: line, column and byte of a syntax error, the path of
 // a value of the wrong kind (tables.Invoices.records[0].Issued).
 Solution load_solution(const std::string &path);
+// The same for the text of the file at `path`, which messages name and
+// relative container files are found beside.
+Solution parse_solution(std::string_view text, const std::string &path);
 
 } // namespace fmhost

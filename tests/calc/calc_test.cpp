@@ -412,6 +412,19 @@ TEST_F(CalcTest, DeepNestingIsRefused) {
     EXPECT_EQ(text("Let($$me = \"Evaluate($$me)\"; Evaluate($$me))"), "?");
 }
 
+TEST_F(CalcTest, UnclosedQuotedNamesAreSearchedOnce) {
+    // Each "${" looks for its "}"; searching the rest of the text again for
+    // each of the 50,000 read before the term limit takes minutes.
+    std::string open;
+    for (int i = 0; i < 200000; ++i) open += "${";
+    const auto error = calc::check(open, ctx);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 1200);
+    EXPECT_EQ(error->position, 100000u);
+    // One "}" at the end closes the first: a name of everything between.
+    EXPECT_FALSE(calc::check(open + "}", ctx));
+}
+
 TEST_F(CalcTest, FuzzedInputGivesValueOrError) {
     const std::vector<std::string> pieces = {
         "(", ")", "[", "]", ";", ",", "\"", "\"x\"", "1", "2.5", ".", "-", "+", "*", "/", "^", "&", "=", "<>",

@@ -27,6 +27,7 @@ done <<'CASES'
 {"tables": {"T": {"fields": {"A": "colour"}}}}|tables.T.fields.A: the type is one of
 {"tables": {"T": {"fields": {"A": "date"}, "records": [{"A": "2/30/2008"}]}}}|tables.T.records[0].A: "2/30/2008" is no date
 {"tables": {"T": {"fields": {"A": "number"}, "records": [{"A": "12abc"}]}}}|tables.T.records[0].A: "12abc" is no number
+{"tables": {"T": {"fields": {"A": "number"}, "records": [{"A": 1E400}]}}}|s.json: number overflow parsing '1E400'
 {"tables": {"T": {"fields": {"A": "text"}, "records": [{"B": 1}]}}}|tables.T.records[0]: the table has no field "B"
 {"tables": {"T": {"fields": {"A": "container"}, "records": [{"A": {"file": "no/such.png"}}]}}}|tables.T.records[0].A: cannot read
 {"tables": {"T": {"fields": {"A": "text", "a": "text"}}}}|tables.T.fields.a: the table has this field already
@@ -47,6 +48,14 @@ expect_exit 2 "tables.T.records[0].A: $work/big.bin is larger than 64 MiB" "$fmh
 } >"$work/s.json"
 expect_exit 2 "tables.T.records[0].A: the text is larger than 64 MiB" "$fmhost" --no-plugin --solution "$work/s.json" -e 1
 rm -f "$work/big.bin" "$work/s.json"
+
+# A container file of the kernel's that states no size and has no end is
+# refused at the limit, not read until memory runs out.
+if [ -r /proc/self/pagemap ]; then
+  printf '%s\n' '{"tables": {"T": {"fields": {"A": "container"}, "records": [{"A": {"file": "/proc/self/pagemap"}}]}}}' \
+    >"$work/s.json"
+  expect_exit 2 "/proc/self/pagemap is larger than 64 MiB" "$fmhost" --no-plugin --solution "$work/s.json" -e 1
+fi
 
 # Files that cannot be read: a folder, a missing file, one without read
 # permission (which root reads anyway).

@@ -96,6 +96,29 @@ TEST(RegistryFile, AcceptsVersion5HeaderInUtf16) {
               u"caf\u00E9 \xD83D\xDE00");
 }
 
+TEST(RegistryFile, LongKeyPathCostsItsLengthOnce) {
+    // 20,000 levels in 40 KB: kept once, not once per level (which takes
+    // minutes and a gigabyte), and every parent opens.
+    std::string path = "HKEY_LOCAL_MACHINE\\Software";
+    for (int i = 0; i < 20000; ++i) path += "\\k";
+    auto parsed = platform::registry::parse_registry("REGEDIT4\n[" + path + "]\n\"Deep\"=\"yes\"\n");
+    EXPECT_TRUE(parsed.issues.empty());
+    EXPECT_EQ(parsed.registry.string_value(platform::widen(path), u"deep"), u"yes");
+    EXPECT_TRUE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\software\\k\\K"));
+    EXPECT_FALSE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\software\\k\\x"));
+    EXPECT_FALSE(parsed.registry.has_key(u"HKEY_LOCAL_MACHINE\\soft"));
+
+    // 50,000 values of a key of 200,000 characters: the path is looked up
+    // once, not once per value (minutes).
+    const std::string wide = "HKLM\\" + std::string(200000, 'w');
+    std::string text = "REGEDIT4\n[" + wide + "]\n";
+    for (int i = 0; i < 50000; ++i) text += "\"v" + std::to_string(i % 1000) + "\"=\"" + std::to_string(i) + "\"\n";
+    parsed = platform::registry::parse_registry(text);
+    EXPECT_TRUE(parsed.issues.empty());
+    EXPECT_EQ(parsed.registry.string_value(u"HKEY_LOCAL_MACHINE\\" + std::u16string(200000, u'W'), u"v999"),
+              u"49999");
+}
+
 TEST(RegistryFile, WithoutHeaderOrReadableFileTheRegistryIsEmpty) {
     TempDir dir;
     write_all(dir / "noheader.reg", "[HKEY_LOCAL_MACHINE\\Software\\X]\n\"A\"=\"B\"\n");

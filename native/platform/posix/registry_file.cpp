@@ -80,32 +80,25 @@ std::optional<std::u16string> hive_name(std::u16string_view name) {
     return std::nullopt;
 }
 
-void Registry::add_key(std::u16string_view fullPath) {
-    const auto folded = fold(fullPath);
-    for (auto cut = folded.find(kSeparator); cut != std::u16string::npos;
-         cut = folded.find(kSeparator, cut + 1))
-        keys_.try_emplace(folded.substr(0, cut));
-    keys_.try_emplace(folded);
+void Registry::add_key(std::u16string_view fullPath) { keys_.try_emplace(fold(fullPath)); }
+
+Registry::Values &Registry::values_of(std::u16string_view fullPath) {
+    return keys_.try_emplace(fold(fullPath)).first->second;
 }
 
 void Registry::set_string(std::u16string_view fullPath, std::u16string_view name,
                           std::u16string value) {
-    add_key(fullPath);
-    keys_[fold(fullPath)][fold(name)] = std::move(value);
-}
-
-void Registry::set_other(std::u16string_view fullPath, std::u16string_view name) {
-    add_key(fullPath);
-    keys_[fold(fullPath)][fold(name)] = std::nullopt;
-}
-
-void Registry::remove_value(std::u16string_view fullPath, std::u16string_view name) {
-    const auto key = keys_.find(fold(fullPath));
-    if (key != keys_.end()) key->second.erase(fold(name));
+    values_of(fullPath)[fold(name)] = std::move(value);
 }
 
 bool Registry::has_key(std::u16string_view fullPath) const {
-    return keys_.contains(fold(fullPath));
+    // Parents are not stored (a path of n levels would cost n copies of
+    // itself): a key exists when it was added or a key below it was.
+    std::u16string folded = fold(fullPath);
+    if (keys_.contains(folded)) return true;
+    folded += kSeparator;
+    const auto below = keys_.lower_bound(folded);
+    return below != keys_.end() && below->first.starts_with(folded);
 }
 
 std::optional<std::u16string> Registry::string_value(std::u16string_view fullPath,
@@ -142,7 +135,9 @@ ParseResult parse_registry(std::string_view bytes) {
 
     enum class Section { None, Key, Skipped };
     Section section = Section::None;
-    std::u16string key;
+    // The current key's values: its path is folded and looked up once, not
+    // for each of its value lines.
+    Registry::Values *values = nullptr;
 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto line = trim(lines[i]);
@@ -161,8 +156,7 @@ ParseResult parse_registry(std::string_view bytes) {
             }
             std::string error;
             if (auto full = canonical_path(path, error)) {
-                key = std::move(*full);
-                result.registry.add_key(key);
+                values = &result.registry.values_of(*full);
                 section = Section::Key;
             } else {
                 issue(i, error);
@@ -213,14 +207,14 @@ ParseResult parse_registry(std::string_view bytes) {
             } else if (!trim(rest.substr(end)).empty()) {
                 issue(i, "text after the closing quote of a value");
             } else {
-                result.registry.set_string(key, name, std::move(*value));
+                (*values)[fold(name)] = std::move(*value);
             }
         } else if (rest == u"-") {
-            result.registry.remove_value(key, name);
+            values->erase(fold(name));
         } else if (rest.empty()) {
             issue(i, "value line without data");
         } else {
-            result.registry.set_other(key, name);
+            (*values)[fold(name)] = std::nullopt;
         }
     }
     return result;

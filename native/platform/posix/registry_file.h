@@ -14,22 +14,23 @@ namespace platform::registry {
 
 class Registry {
 public:
-    // Adds a key and every parent key on its path.
+    // Folded value name -> value; nullopt for values that are not strings.
+    using Values = std::map<std::u16string, std::optional<std::u16string>>;
+
+    // Adds a key; every parent key on its path exists with it.
     void add_key(std::u16string_view fullPath);
     // Sets a string value (the key and its parents are added); "" names the
     // key's default value.
     void set_string(std::u16string_view fullPath, std::u16string_view name, std::u16string value);
-    // Records a value of another type: present, but not readable as a string.
-    void set_other(std::u16string_view fullPath, std::u16string_view name);
-    void remove_value(std::u16string_view fullPath, std::u16string_view name);
+    // The values of a key, which is added when missing, to be changed in
+    // place: a reader that writes many values to one key finds it once.
+    Values &values_of(std::u16string_view fullPath);
 
     bool has_key(std::u16string_view fullPath) const;
     std::optional<std::u16string> string_value(std::u16string_view fullPath,
                                                std::u16string_view name) const;
 
 private:
-    // Folded value name -> value; nullopt for values that are not strings.
-    using Values = std::map<std::u16string, std::optional<std::u16string>>;
     std::map<std::u16string, Values> keys_; // by folded full path
 };
 
