@@ -1,7 +1,8 @@
 # Sourced by the end-to-end tests: a private work folder removed at exit
-# (together with any background process named in $server), fail(), and
-# plugin_env, which keeps the plug-in's temp files and logs inside $work and
-# describes the system's Java runtime in the registry file.
+# (together with any background process named in $server), fail(),
+# wait_for_output, and plugin_env, which keeps the plug-in's temp files and
+# logs inside $work and describes the system's Java runtime in the registry
+# file.
 set -euo pipefail
 work=$(mktemp -d)
 server=
@@ -11,6 +12,16 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits for a background helper's first output: a minute at most, as a
+# loaded machine may take seconds to start a Python program.
+wait_for_output() { # file
+  for _ in $(seq 600); do
+    [ -s "$1" ] && return
+    sleep 0.1
+  done
+  fail "no output in $1 after a minute: $(cat "$1" 2>/dev/null)"
+}
 
 # The registry file: the system's Java runtime with the VM library given
 # (default: the real one), the machine's data folder and the documents folder.

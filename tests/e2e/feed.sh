@@ -156,8 +156,7 @@ print("rows are coming", flush=True)
 time.sleep(600)
 PY
 server=$!
-for _ in $(seq 600); do [ -s "$work/stalled" ] && break; sleep 0.1; done
-[ -s "$work/stalled" ] || fail "the stalled import did not start"
+wait_for_output "$work/stalled"
 expect 'jdbcXmlImportUrl' "$url"
 expect 'jdbcGetValue ( 1 )' ERROR
 expect 'jdbcLastError' "An XML import is sending this query's rows; try again when it has finished"
@@ -242,7 +241,7 @@ if grep -q "BindException" "$work/err"; then fail "a second listener was started
 python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True); time.sleep(120)' >"$work/port" &
 server=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+wait_for_output "$work/port"
 taken=$(cat "$work/port")
 VNT_IMPORT_PORT=$taken "$BUILD/fmhost" --solution "$work/target.json" \
   -e 'jdbcLoadDriver ( "org.sqlite.JDBC" ; "file:/usr/share/java/sqlite-jdbc.jar" )' \

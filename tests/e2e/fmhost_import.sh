@@ -12,7 +12,7 @@ source "$(dirname "$0")/common.bash"
 timeout 120 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$FIXTURES/fmhost" >"$work/http.log" 2>&1 &
 server=$!
 port=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\).*/\1/p' "$work/http.log")
   [ -n "$port" ] && break
   sleep 0.1
@@ -110,10 +110,7 @@ PY
 timeout 120 python3 "$work/framing.py" "$FIXTURES/fmhost/feed.xml" >"$work/framing.log" 2>&1 &
 framing=$!
 trap 'kill "$framing" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/framing.log" ] && break
-  sleep 0.1
-done
+wait_for_output "$work/framing.log"
 url="http://127.0.0.1:$(head -n 1 "$work/framing.log")"
 out=$("$BUILD/fmhost" --no-plugin --solution "$FIXTURES/fmhost/demo.json" \
   -e "$(import close)" -e "$(import chunked)" -e "$(import redirect)" 2>/dev/null) || fail "framing: exit $?"

@@ -46,10 +46,7 @@ server.serve_forever()
 PY
 timeout 300 python3 "$work/drip.py" "$FIXTURES/fmhost/feed.xml" >"$work/drip.log" 2>&1 &
 server=$!
-for _ in $(seq 100); do
-  [ -s "$work/drip.log" ] && break
-  sleep 0.1
-done
+wait_for_output "$work/drip.log"
 url="http://127.0.0.1:$(head -n 1 "$work/drip.log")"
 
 import() { echo "Import Records [ XML data source: \"$url/$1\" ; Table: \"Imports\" ]"; }
