@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Damaged driver archives, and empty containers as an archive and as a merge
 # field (jdbc/damaged_drivers.steps): a truncated archive, one whose entry
-# fails its checksum, and one whose driver class was built for a newer Java.
+# fails its checksum, one whose driver class was built for a newer Java, and
+# a text file named like an archive.
 source "$(dirname "$0")/common.bash"
 plugin_env
 export DAMAGED=$work
@@ -10,6 +11,7 @@ import sys, zipfile
 work, sound = sys.argv[1], "/usr/share/java/sqlite-jdbc.jar"
 data = open(sound, "rb").read()
 open(work + "/truncated.jar", "wb").write(data[: len(data) // 2])
+open(work + "/text.jar", "w").write("This is no archive.\n")
 
 def rewrite(name, change):  # every entry stored, the driver class changed
     with zipfile.ZipFile(sound) as src, zipfile.ZipFile(work + "/" + name, "w", zipfile.ZIP_STORED) as out:
