@@ -90,6 +90,10 @@ public class JDBCPlugin extends TessalPlugin {
         log.fine("Loading JDBC Driver from URL " + archive);
         try {
             drivers.checkArchive(archive, driverName);
+        } catch (DriverLoader.UnreadableArchiveException e) {
+            log.log(Level.WARNING, "Could not read the driver archive " + shown(archive), LoggedFailure.of(e));
+            throw new RuntimeException("jdbcDriverJar " + jdbcDriverJar.getStringData()
+                + " could not be read: " + e.getMessage());
         } catch (IOException e) {
             log.log(Level.WARNING, "Refused the damaged driver archive " + shown(archive), LoggedFailure.of(e));
             throw new RuntimeException("jdbcDriverJar " + jdbcDriverJar.getStringData()

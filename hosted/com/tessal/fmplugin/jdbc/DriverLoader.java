@@ -67,15 +67,22 @@ public final class DriverLoader {
     }
 
     /**
-     * Throws when an archive is damaged: an entry that does not read whole
-     * or fails its checksum, or a named class that the archive holds but
-     * this VM cannot define (a corrupt class file, one built for a newer
-     * Java). Such an archive must stay off the search path, where it would
-     * stand in front of every sound copy of the driver added after it. A
-     * file that is no archive at all passes: it adds no class.
+     * Throws when an archive cannot be opened (UnreadableArchiveException)
+     * or is damaged: an entry that does not read whole or fails its
+     * checksum, or a named class that the archive holds but this VM cannot
+     * define (a corrupt class file, one built for a newer Java). Such an
+     * archive must stay off the search path, where it would stand in front
+     * of every sound copy of the driver added after it. A file that is no
+     * archive at all passes: it adds no class.
      */
     public void checkArchive(URL url, String className) throws IOException {
-        try (InputStream in = url.openStream(); ZipInputStream entries = new ZipInputStream(in)) {
+        InputStream in;
+        try {
+            in = url.openStream();
+        } catch (IOException e) {
+            throw new UnreadableArchiveException(e);
+        }
+        try (ZipInputStream entries = new ZipInputStream(in)) {
             byte[] buffer = new byte[READ_BUFFER];
             while (entries.getNextEntry() != null) {
                 while (entries.read(buffer) >= 0) {
@@ -89,6 +96,15 @@ public final class DriverLoader {
             // Not in this archive: the caller tells the user.
         } catch (LinkageError e) {
             throw new IOException(e.toString(), e);
+        }
+    }
+
+    /** The archive's URL could not be opened: no such file, a server that is down or refuses it. */
+    public static final class UnreadableArchiveException extends IOException {
+        private static final long serialVersionUID = 1L;
+
+        UnreadableArchiveException(IOException cause) {
+            super(cause.getMessage(), cause);
         }
     }
 
