@@ -223,6 +223,21 @@ Value text(std::u32string_view chars) {
     return Value::text(utf8::encode(chars));
 }
 
+Value joinedByReturns(const std::vector<std::string_view>& texts, bool ended) {
+    std::size_t size = 0;
+    for (std::string_view text : texts) size = addSizes(size, text.size() + 1);
+    if (!ended && size > 0) --size;
+    checkValueSize(size);
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0 && !ended) out += '\r';
+        out += texts[i];
+        if (ended) out += '\r';
+    }
+    return Value::text(std::move(out));
+}
+
 }  // namespace fnutil
 
 }  // namespace calc

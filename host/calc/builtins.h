@@ -187,6 +187,10 @@ long long integer(const Value& v);
 Value arithmetic(char op, const Value& left, const Value& right, std::int32_t precision);
 // The text of these characters; error 2 when it would pass the size limit.
 Value text(std::u32string_view chars);
+// The texts joined with a return between them, and after the last as well
+// when `ended` (a value list); error 2 before the text is made when it would
+// pass the size limit.
+Value joinedByReturns(const std::vector<std::string_view>& texts, bool ended);
 }  // namespace fnutil
 
 }  // namespace calc

@@ -195,16 +195,7 @@ Element elementOf(const Value& value, const Value& typeValue) {
 }
 
 Value joinLines(const std::vector<std::string>& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) size = addSizes(size, line.size() + 1);
-    checkValueSize(size == 0 ? 0 : size - 1);
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += '\r';
-        out += lines[i];
-    }
-    return Value::text(std::move(out));
+    return fnutil::joinedByReturns({lines.begin(), lines.end()}, false);
 }
 
 // Runs a JSON function body; a failure becomes its "?" result.

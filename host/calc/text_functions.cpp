@@ -13,7 +13,7 @@ namespace {
 using U32 = std::u32string;
 
 U32 chars(const Value& v) { return utf8::decode(v.toText()); }
-Value text(std::u32string_view s) { return fnutil::text(s); }
+using fnutil::text;
 
 // Clamps a character count taken from a number to [0, limit].
 std::size_t clampCount(long long n, std::size_t limit) {
@@ -56,7 +56,7 @@ Value wordRange(const U32& s, std::size_t first, std::size_t count) {
         return ++k < first + count;
     });
     if (k <= first) return Value::text("");
-    return fnutil::text(std::u32string_view(s).substr(from, to - from));
+    return text(std::u32string_view(s).substr(from, to - from));
 }
 
 }  // namespace
@@ -234,6 +234,7 @@ Value list(const std::vector<Value>& a, const CallSite&) {
     std::vector<std::string> texts;
     texts.reserve(a.size());
     std::size_t size = 0;
+    // Checked as it goes: no more texts are copied once the limit is passed.
     for (const auto& v : a) {
         std::string s = v.toText();
         if (s.empty()) continue;
@@ -241,13 +242,7 @@ Value list(const std::vector<Value>& a, const CallSite&) {
         checkValueSize(size);
         texts.push_back(std::move(s));
     }
-    std::string out;
-    out.reserve(size);
-    for (const std::string& s : texts) {
-        if (!out.empty()) out += '\r';
-        out += s;
-    }
-    return Value::text(std::move(out));
+    return fnutil::joinedByReturns({texts.begin(), texts.end()}, false);
 }
 
 Value patternCount(const std::vector<Value>& a, const CallSite&) {

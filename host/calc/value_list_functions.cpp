@@ -64,18 +64,7 @@ Value joinRange(std::string_view list, std::size_t first, std::size_t count) {
     return Value::text(std::move(out));
 }
 
-Value joinValues(const std::vector<std::string_view>& values) {
-    std::size_t size = 0;
-    for (std::string_view value : values) size = addSizes(size, value.size() + 1);
-    checkValueSize(size);
-    std::string out;
-    out.reserve(size);
-    for (std::string_view value : values) {
-        out += value;
-        out += '\r';
-    }
-    return Value::text(std::move(out));
-}
+Value joinValues(const std::vector<std::string_view>& values) { return fnutil::joinedByReturns(values, true); }
 
 // Clamps a count taken from a number to [0, limit].
 std::size_t clampCount(long long n, std::size_t limit) {

@@ -28,20 +28,26 @@ vm::ManifestTexts parse(std::string_view text) {
     });
 }
 
-const std::string &archive_path() {
-    static const std::string path = [] {
+// The in-memory file and the name the reader opens it by.
+struct ArchiveFile {
+    int fd;
+    std::string path;
+};
+
+const ArchiveFile &archive() {
+    static const ArchiveFile file = [] {
         const int fd = ::memfd_create("manifest-fuzz.zip", 0);
         if (fd < 0) {
             std::perror("memfd_create");
             std::abort();
         }
-        return "/proc/self/fd/" + std::to_string(fd);
+        return ArchiveFile{fd, "/proc/self/fd/" + std::to_string(fd)};
     }();
-    return path;
+    return file;
 }
 
 void write_archive(const std::uint8_t *data, std::size_t size) {
-    const int fd = std::stoi(archive_path().substr(archive_path().rfind('/') + 1));
+    const int fd = archive().fd;
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
         std::perror("writing the archive");
         std::abort();
@@ -54,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(parse(std::string_view(reinterpret_cast<const char *>(data), size)));
 
     write_archive(data, size);
-    const std::string text = vm::read_manifest_text(archive_path());
+    const std::string text = vm::read_manifest_text(archive().path);
     if (text.size() > vm::kManifestBytes)
         std::abort();
     check(parse(text));

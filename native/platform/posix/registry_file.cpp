@@ -80,7 +80,7 @@ std::optional<std::u16string> hive_name(std::u16string_view name) {
     return std::nullopt;
 }
 
-void Registry::add_key(std::u16string_view fullPath) { keys_.try_emplace(fold(fullPath)); }
+void Registry::add_key(std::u16string_view fullPath) { values_of(fullPath); }
 
 Registry::Values &Registry::values_of(std::u16string_view fullPath) {
     return keys_.try_emplace(fold(fullPath)).first->second;
